@@ -1,0 +1,85 @@
+#include "picture/png_io.h"
+
+#include <png.h>
+
+#include <stdexcept>
+
+#include "platform/palette.h"
+
+namespace kd::picture {
+
+namespace {
+
+[[noreturn]] void fail(const std::string& path, const std::string& what) {
+  throw std::runtime_error(path + ": " + what);
+}
+
+}  // namespace
+
+IndexedImage capture(const platform::Framebuffer& fb) {
+  IndexedImage img;
+  img.width = platform::kScreenWidth;
+  img.height = platform::kScreenHeight;
+  img.pixels.assign(fb.data(), fb.data() + static_cast<std::size_t>(img.width) * img.height);
+  return img;
+}
+
+// libpng's simplified API: no setjmp, so no C++ object is ever skipped over.
+void write_png(const std::string& path, const IndexedImage& image) {
+  if (image.width <= 0 || image.height <= 0 ||
+      image.pixels.size() != static_cast<std::size_t>(image.width) * image.height) {
+    fail(path, "image has no pixels");
+  }
+  png_image png{};
+  png.version = PNG_IMAGE_VERSION;
+  png.width = static_cast<png_uint_32>(image.width);
+  png.height = static_cast<png_uint_32>(image.height);
+  png.format = PNG_FORMAT_RGB_COLORMAP;
+  png.colormap_entries = 16;
+  std::uint8_t colours[16 * 3];
+  for (std::size_t i = 0; i < 16; ++i) {
+    colours[i * 3] = platform::kPalette[i].r;
+    colours[i * 3 + 1] = platform::kPalette[i].g;
+    colours[i * 3 + 2] = platform::kPalette[i].b;
+  }
+  if (png_image_write_to_file(&png, path.c_str(), 0, image.pixels.data(), image.width,
+                              colours) == 0) {
+    std::string why = png.message;
+    png_image_free(&png);
+    fail(path, "cannot write PNG: " + why);
+  }
+}
+
+IndexedImage read_png(const std::string& path) {
+  png_image png{};
+  png.version = PNG_IMAGE_VERSION;
+  if (png_image_begin_read_from_file(&png, path.c_str()) == 0) {
+    std::string why = png.message;
+    png_image_free(&png);
+    fail(path, "not a readable PNG: " + why);
+  }
+  png.format = PNG_FORMAT_RGB;
+  std::vector<std::uint8_t> rgb(PNG_IMAGE_SIZE(png));
+  if (png_image_finish_read(&png, nullptr, rgb.data(), 0, nullptr) == 0) {
+    std::string why = png.message;
+    png_image_free(&png);
+    fail(path, "not a readable PNG: " + why);
+  }
+  IndexedImage img;
+  img.width = static_cast<int>(png.width);
+  img.height = static_cast<int>(png.height);
+  img.pixels.resize(static_cast<std::size_t>(img.width) * img.height);
+  for (std::size_t i = 0; i < img.pixels.size(); ++i) {
+    const std::uint8_t* p = &rgb[i * 3];
+    int found = -1;
+    for (std::size_t c = 0; c < 16 && found < 0; ++c) {
+      const platform::Rgb& pal = platform::kPalette[c];
+      if (pal.r == p[0] && pal.g == p[1] && pal.b == p[2]) found = static_cast<int>(c);
+    }
+    if (found < 0) fail(path, "a colour outside the 16-colour palette");
+    img.pixels[i] = static_cast<std::uint8_t>(found);
+  }
+  return img;
+}
+
+}  // namespace kd::picture

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/framebuffer.h"
+
+namespace kd::picture {
+
+// A screen as colour indexes, row by row.
+struct IndexedImage {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> pixels;
+};
+
+IndexedImage capture(const platform::Framebuffer& fb);
+
+// Writes an 8-bit palette PNG with the 16-colour palette. Throws std::runtime_error.
+void write_png(const std::string& path, const IndexedImage& image);
+
+// Reads any PNG whose colours all belong to the 16-colour palette and maps
+// them back to indexes. Throws std::runtime_error naming the file on failure.
+IndexedImage read_png(const std::string& path);
+
+}  // namespace kd::picture

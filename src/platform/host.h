@@ -1,0 +1,43 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace kd::platform {
+
+class Framebuffer;
+struct Machine;
+
+// Why the program hands control to the host.
+enum class PumpReason {
+  kPoll,  // a polling loop that waits for the user (kbhit, mouse reads)
+  kBusy,  // a long computation that must keep the window alive
+};
+
+// Where events come from and where frames go: a real window or a script.
+// The program never knows which.
+class Host {
+ public:
+  virtual ~Host() = default;
+  // Delivers what has happened since the last call into the machine; never blocks.
+  virtual void pump(Machine& m, PumpReason reason) = 0;
+  // Blocks until at least one event has been delivered.
+  virtual void wait(Machine& m) = 0;
+  // Shows the framebuffer if it changed; the host limits the rate.
+  virtual void present(const Framebuffer& fb) = 0;
+};
+
+// Thrown by a host when the program must end now (the window was closed).
+// The start-up function catches it and restores the screen.
+class ProgramExit : public std::runtime_error {
+ public:
+  explicit ProgramExit(const std::string& why) : std::runtime_error(why) {}
+};
+
+// Thrown by the script host when the program waits for input it does not have.
+class ScriptExhausted : public std::runtime_error {
+ public:
+  explicit ScriptExhausted(const std::string& why) : std::runtime_error(why) {}
+};
+
+}  // namespace kd::platform

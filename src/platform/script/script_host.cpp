@@ -1,0 +1,196 @@
+#include "platform/script/script_host.h"
+
+#include <charconv>
+#include <sstream>
+#include <stdexcept>
+
+#include "platform/bios_keys.h"
+#include "platform/machine.h"
+
+namespace kd::platform {
+
+namespace {
+
+std::string_view trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r')) {
+    s.remove_prefix(1);
+  }
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) {
+    s.remove_suffix(1);
+  }
+  return s;
+}
+
+std::vector<std::string_view> words(std::string_view s) {
+  std::vector<std::string_view> out;
+  while (true) {
+    s = trim(s);
+    if (s.empty()) break;
+    std::size_t end = s.find_first_of(" \t");
+    out.push_back(s.substr(0, end));
+    if (end == std::string_view::npos) break;
+    s.remove_prefix(end);
+  }
+  return out;
+}
+
+[[noreturn]] void fail(int line, const std::string& what) {
+  throw std::runtime_error("script line " + std::to_string(line) + ": " + what);
+}
+
+long number(std::string_view w, int line, long lo, long hi) {
+  long v = 0;
+  int base = 10;
+  bool negative = false;
+  std::string_view digits = w;
+  if (!digits.empty() && digits.front() == '-') {
+    negative = true;
+    digits.remove_prefix(1);
+  }
+  if (digits.size() > 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) {
+    base = 16;
+    digits.remove_prefix(2);
+  }
+  auto [ptr, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), v, base);
+  if (ec != std::errc() || ptr != digits.data() + digits.size() || digits.empty()) {
+    fail(line, "not a number: '" + std::string(w) + "'");
+  }
+  if (negative) v = -v;
+  if (v < lo || v > hi) {
+    fail(line, std::string(w) + " is outside " + std::to_string(lo) + ".." + std::to_string(hi));
+  }
+  return v;
+}
+
+std::uint16_t button_bit(std::string_view w, int line) {
+  if (w == "left") return 1;
+  if (w == "right") return 2;
+  if (w == "middle") return 4;
+  fail(line, "unknown button '" + std::string(w) + "' (left, right or middle)");
+}
+
+}  // namespace
+
+std::vector<ScriptEvent> parse_script(std::string_view script, int* last_line) {
+  std::vector<ScriptEvent> events;
+  int line = 0;
+  while (!script.empty()) {
+    std::size_t nl = script.find('\n');
+    std::string_view text = script.substr(0, nl);
+    script.remove_prefix(nl == std::string_view::npos ? script.size() : nl + 1);
+    ++line;
+    std::string_view body = trim(text);
+    if (body.empty() || body.front() == '#') continue;
+    std::vector<std::string_view> w = words(body);
+    std::string_view cmd = w[0];
+    auto need = [&](std::size_t n) {
+      if (w.size() != n) fail(line, "'" + std::string(cmd) + "' takes " + std::to_string(n - 1) +
+                                        " argument(s)");
+    };
+    ScriptEvent e;
+    e.line = line;
+    if (cmd == "key") {
+      if (w.size() == 3) {
+        e.kind = ScriptEvent::Kind::kKey;
+        e.key.ch = static_cast<std::uint8_t>(number(w[1], line, 0, 255));
+        e.key.scan = static_cast<std::uint8_t>(number(w[2], line, 0, 255));
+        events.push_back(e);
+        continue;
+      }
+      need(2);
+      std::optional<KeyStroke> k = keystroke_for(w[1]);
+      if (!k) fail(line, "unknown key '" + std::string(w[1]) + "'");
+      e.kind = ScriptEvent::Kind::kKey;
+      e.key = *k;
+      events.push_back(e);
+    } else if (cmd == "type") {
+      std::string_view rest = trim(body.substr(4));
+      if (rest.empty()) fail(line, "'type' needs text");
+      for (char c : rest) {
+        std::optional<KeyStroke> k = keystroke_for_char(c);
+        if (!k) fail(line, std::string("cannot type '") + c + "'");
+        e.kind = ScriptEvent::Kind::kKey;
+        e.key = *k;
+        events.push_back(e);
+      }
+    } else if (cmd == "move" || cmd == "click") {
+      need(3);
+      e.kind = ScriptEvent::Kind::kMove;
+      e.x = static_cast<int>(number(w[1], line, -32768, 32767));
+      e.y = static_cast<int>(number(w[2], line, -32768, 32767));
+      events.push_back(e);
+      if (cmd == "click") {
+        e.button = 1;
+        e.kind = ScriptEvent::Kind::kPress;
+        events.push_back(e);
+        e.kind = ScriptEvent::Kind::kRelease;
+        events.push_back(e);
+      }
+    } else if (cmd == "press" || cmd == "release") {
+      need(2);
+      e.kind = cmd == "press" ? ScriptEvent::Kind::kPress : ScriptEvent::Kind::kRelease;
+      e.button = button_bit(w[1], line);
+      events.push_back(e);
+    } else if (cmd == "wait") {
+      need(2);
+      long n = number(w[1], line, 1, 1000000);
+      e.kind = ScriptEvent::Kind::kIdle;
+      events.insert(events.end(), static_cast<std::size_t>(n), e);
+    } else {
+      fail(line, "unknown command '" + std::string(cmd) + "'");
+    }
+  }
+  if (last_line != nullptr) *last_line = line;
+  return events;
+}
+
+ScriptHost::ScriptHost(std::string_view script) {
+  events_ = parse_script(script, &last_line_);
+}
+
+void ScriptHost::deliver(Machine& m) {
+  const ScriptEvent& e = events_[next_++];
+  switch (e.kind) {
+    case ScriptEvent::Kind::kKey:
+      m.keys.push(e.key);
+      break;
+    case ScriptEvent::Kind::kMove:
+      m.mouse.host_move(e.x, e.y);
+      break;
+    case ScriptEvent::Kind::kPress:
+      m.mouse.host_buttons(static_cast<std::uint16_t>(m.mouse.host_button_bits() | e.button));
+      break;
+    case ScriptEvent::Kind::kRelease:
+      m.mouse.host_buttons(static_cast<std::uint16_t>(m.mouse.host_button_bits() & ~e.button));
+      break;
+    case ScriptEvent::Kind::kIdle:
+      break;
+  }
+}
+
+void ScriptHost::exhausted() const {
+  throw ScriptExhausted("script ended after line " + std::to_string(last_line_) +
+                        ": the program waits for more input");
+}
+
+void ScriptHost::pump(Machine& m, PumpReason reason) {
+  // A computation is instantaneous as far as the script is concerned.
+  if (reason == PumpReason::kBusy) {
+    ++busy_pumps_;
+    return;
+  }
+  if (finished()) exhausted();
+  deliver(m);
+}
+
+void ScriptHost::wait(Machine& m) {
+  // A blocking read needs a real event; idle steps pass without one.
+  while (true) {
+    if (finished()) exhausted();
+    bool idle = events_[next_].kind == ScriptEvent::Kind::kIdle;
+    deliver(m);
+    if (!idle) return;
+  }
+}
+
+}  // namespace kd::platform

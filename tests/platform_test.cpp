@@ -1,0 +1,136 @@
+#include <gtest/gtest.h>
+
+#include "platform/bios_keys.h"
+#include "platform/framebuffer.h"
+#include "platform/keyboard_buffer.h"
+#include "platform/mouse_driver.h"
+
+namespace kd::platform {
+namespace {
+
+TEST(Framebuffer, WritesOutsideTheScreenAreDropped) {
+  Framebuffer fb;
+  for (long x : {-1L, 640L, 100000L, -100000L}) fb.set(x, 10, 4);
+  for (long y : {-1L, 480L, 70000L}) fb.set(10, y, 4);
+  fb.fill_row(-50, 700, 479, 5);
+  fb.fill_row(-50, 700, 480, 6);
+  for (int x = 0; x < kScreenWidth; ++x) EXPECT_EQ(fb.get(x, 479), 5);
+  EXPECT_EQ(fb.get(10, 10), 0);
+  EXPECT_EQ(fb.get(-1, 0), 0);  // reads off screen are harmless too
+}
+
+TEST(Framebuffer, KeepsOnlyTheLowFourBits) {
+  Framebuffer fb;
+  fb.set(0, 0, 0x1F);
+  EXPECT_EQ(fb.get(0, 0), 15);
+}
+
+TEST(KeyboardBuffer, DeliversInTheOrderTyped) {
+  KeyboardBuffer kb;
+  kb.push({'2', 0x03});
+  kb.push({'.', 0x34});
+  kb.push({13, 0x1C});
+  EXPECT_EQ(kb.pop(), (KeyStroke{'2', 0x03}));
+  EXPECT_EQ(kb.pop(), (KeyStroke{'.', 0x34}));
+  EXPECT_EQ(kb.pop(), (KeyStroke{13, 0x1C}));
+  EXPECT_TRUE(kb.empty());
+}
+
+TEST(MouseDriver, HideCounterCountsUpAndShowCountsDownToZero) {
+  MouseDriver d;
+  MouseRegs r;
+  r.ax = 0;
+  d.call(r);
+  EXPECT_EQ(r.ax, 0xFFFF);
+  EXPECT_EQ(r.bx, 3);
+  EXPECT_FALSE(d.pointer_visible());  // hidden after reset
+  auto fn = [&](std::uint16_t f) {
+    MouseRegs q;
+    q.ax = f;
+    d.call(q);
+  };
+  fn(1);
+  EXPECT_TRUE(d.pointer_visible());
+  fn(1);  // already at 0: stays visible
+  EXPECT_EQ(d.hide_counter(), 0);
+  fn(2);
+  fn(2);
+  fn(1);
+  EXPECT_FALSE(d.pointer_visible());
+  fn(1);
+  EXPECT_TRUE(d.pointer_visible());
+}
+
+TEST(MouseDriver, ReadsPositionButtonsAndClampsToTheVerticalRange) {
+  MouseDriver d;
+  MouseRegs r;
+  d.call(r);  // reset
+  d.host_move(639, 479);
+  d.host_buttons(1);
+  r = MouseRegs{3, 0, 0, 0};
+  d.call(r);
+  EXPECT_EQ(r.bx, 1);
+  EXPECT_EQ(r.cx, 639);
+  EXPECT_EQ(r.dx, 479);
+  r = MouseRegs{8, 0, 0, 199};
+  d.call(r);
+  d.host_move(-20, 300);
+  r = MouseRegs{3, 0, 0, 0};
+  d.call(r);
+  EXPECT_EQ(r.cx, 0);
+  EXPECT_EQ(r.dx, 199);
+}
+
+TEST(MouseDriver, AbsentDriverLeavesTheRegisters) {
+  MouseDriver d(false);
+  MouseRegs r;
+  d.call(r);
+  EXPECT_EQ(r.ax, 0);
+  EXPECT_EQ(r.bx, 0);
+}
+
+struct KeyCase {
+  const char* spec;
+  int ch, scan;
+};
+
+class BiosKeyTable : public ::testing::TestWithParam<KeyCase> {};
+
+TEST_P(BiosKeyTable, ReportsTheBiosPair) {
+  const KeyCase& c = GetParam();
+  std::optional<KeyStroke> k = keystroke_for(c.spec);
+  ASSERT_TRUE(k.has_value()) << c.spec;
+  EXPECT_EQ(k->ch, c.ch) << c.spec;
+  EXPECT_EQ(k->scan, c.scan) << c.spec;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, BiosKeyTable,
+    ::testing::Values(KeyCase{"Tab", 9, 0x0F}, KeyCase{"Shift+Tab", 0, 0x0F},
+                      KeyCase{"Return", 13, 0x1C}, KeyCase{"Enter", 13, 0x1C},
+                      KeyCase{"Backspace", 8, 0x0E}, KeyCase{"Escape", 27, 0x01},
+                      KeyCase{"Ctrl+I", 9, 0x17}, KeyCase{"Ctrl+M", 13, 0x32},
+                      KeyCase{"Ctrl+O", 15, 0x18}, KeyCase{"Ctrl+A", 1, 0x1E},
+                      KeyCase{"Ctrl+Z", 26, 0x2C}, KeyCase{"Alt+X", 0, 0x2D},
+                      KeyCase{"F1", 0, 0x3B}, KeyCase{"F10", 0, 0x44}, KeyCase{"F12", 0, 0x86},
+                      KeyCase{"Shift+F1", 0, 0x54}, KeyCase{"Up", 0, 0x48},
+                      KeyCase{"Left", 0, 0x4B}, KeyCase{"0", '0', 0x0B}, KeyCase{"1", '1', 0x02},
+                      KeyCase{".", '.', 0x34}, KeyCase{"KP.", '.', 0x53},
+                      KeyCase{"KP7", '7', 0x47}, KeyCase{"a", 'a', 0x1E},
+                      KeyCase{"Shift+a", 'A', 0x1E}, KeyCase{"Space", ' ', 0x39}));
+
+TEST(BiosKeys, UnknownNamesAndUnreportedCombinationsAreRefused) {
+  EXPECT_FALSE(keystroke_for("NoSuchKey"));
+  EXPECT_FALSE(keystroke_for("Hyper+Tab"));
+  EXPECT_FALSE(keystroke_for("Ctrl+="));  // the BIOS reports nothing for it
+}
+
+TEST(BiosKeys, TypedCharactersUseTheMainBlock) {
+  EXPECT_EQ(keystroke_for_char('7'), (KeyStroke{'7', 0x08}));
+  EXPECT_EQ(keystroke_for_char('.'), (KeyStroke{'.', 0x34}));
+  EXPECT_EQ(keystroke_for_char('X'), (KeyStroke{'X', 0x2D}));
+  EXPECT_FALSE(keystroke_for_char('\x01'));
+}
+
+}  // namespace
+}  // namespace kd::platform

@@ -1,0 +1,103 @@
+#include <gtest/gtest.h>
+
+#include "platform/machine.h"
+#include "platform/script/script_host.h"
+
+namespace kd::platform {
+namespace {
+
+using Kind = ScriptEvent::Kind;
+
+TEST(ScriptParse, EveryCommandBecomesItsEvents) {
+  std::vector<ScriptEvent> e = parse_script(
+      "# the typical start\n"
+      "key Return\n"
+      "\n"
+      "type 2.8\n"
+      "key 0 0x0F\n"
+      "move 100 -5\n"
+      "press left\n"
+      "release left\n"
+      "click 567 410\n"
+      "wait 2\n");
+  ASSERT_EQ(e.size(), 13u);
+  EXPECT_EQ(e[0].kind, Kind::kKey);
+  EXPECT_EQ(e[0].key, (KeyStroke{13, 0x1C}));
+  EXPECT_EQ(e[0].line, 2);
+  EXPECT_EQ(e[1].key, (KeyStroke{'2', 0x03}));
+  EXPECT_EQ(e[2].key, (KeyStroke{'.', 0x34}));
+  EXPECT_EQ(e[3].key, (KeyStroke{'8', 0x09}));
+  EXPECT_EQ(e[3].line, 4);
+  EXPECT_EQ(e[4].key, (KeyStroke{0, 0x0F}));
+  EXPECT_EQ(e[5].kind, Kind::kMove);
+  EXPECT_EQ(e[5].y, -5);
+  EXPECT_EQ(e[6].kind, Kind::kPress);
+  EXPECT_EQ(e[6].button, 1);
+  EXPECT_EQ(e[7].kind, Kind::kRelease);
+  EXPECT_EQ(e[8].kind, Kind::kMove);
+  EXPECT_EQ(e[9].kind, Kind::kPress);
+  EXPECT_EQ(e[10].kind, Kind::kRelease);
+  EXPECT_EQ(e[11].kind, Kind::kIdle);
+  EXPECT_EQ(e[12].kind, Kind::kIdle);
+}
+
+TEST(ScriptParse, ErrorsNameTheLine) {
+  struct Case {
+    const char* script;
+    const char* message;
+  } cases[] = {
+      {"key Return\nkey Hyper\n", "script line 2: unknown key"},
+      {"move 1\n", "script line 1: 'move' takes 2"},
+      {"\n\npress thumb\n", "script line 3: unknown button"},
+      {"wait 0\n", "script line 1: 0 is outside"},
+      {"jump 3\n", "script line 1: unknown command"},
+      {"key 300 1\n", "script line 1: 300 is outside"},
+      {"move 1x 2\n", "script line 1: not a number"},
+  };
+  for (const Case& c : cases) {
+    try {
+      parse_script(c.script);
+      ADD_FAILURE() << "accepted: " << c.script;
+    } catch (const std::runtime_error& e) {
+      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+    }
+  }
+}
+
+TEST(ScriptHost, DeliversOneEventPerPumpAndNothingWhileBusy) {
+  Machine m;
+  ScriptHost host("type 12\nmove 30 40\npress left\n");
+  m.host = &host;
+  m.pump(PumpReason::kBusy);
+  EXPECT_TRUE(m.keys.empty());
+  m.pump(PumpReason::kPoll);
+  EXPECT_EQ(m.keys.size(), 1u);
+  m.pump(PumpReason::kPoll);
+  EXPECT_EQ(m.keys.size(), 2u);
+  m.pump(PumpReason::kPoll);
+  EXPECT_EQ(m.mouse.x(), 30);
+  EXPECT_EQ(m.mouse.y(), 40);
+  EXPECT_EQ(m.mouse.host_button_bits(), 0);
+  m.pump(PumpReason::kPoll);
+  EXPECT_EQ(m.mouse.host_button_bits(), 1);
+  EXPECT_TRUE(host.finished());
+  EXPECT_EQ(host.busy_pumps(), 1u);
+}
+
+TEST(ScriptHost, BlockingWaitSkipsIdleStepsAndThrowsWhenTheScriptEnds) {
+  Machine m;
+  ScriptHost host("wait 3\nkey Tab\n");
+  m.host = &host;
+  m.wait_input();
+  EXPECT_EQ(m.keys.size(), 1u);
+  try {
+    m.wait_input();
+    FAIL() << "no exception";
+  } catch (const ScriptExhausted& e) {
+    EXPECT_NE(std::string(e.what()).find("after line 2"), std::string::npos) << e.what();
+  }
+  EXPECT_THROW(m.pump(PumpReason::kPoll), ScriptExhausted);
+}
+
+}  // namespace
+}  // namespace kd::platform

@@ -1,0 +1,21 @@
+# Debian packages the build and the tests need; sourced by run.sh and test.sh.
+KD_PACKAGES=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libpng-dev)
+
+# Installs the packages that are absent, and only those.
+kd_install_packages() {
+  local missing=() p
+  for p in "${KD_PACKAGES[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+      missing+=("$p")
+    fi
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "Installing: ${missing[*]}"
+  local sudo=()
+  if [ "$(id -u)" -ne 0 ]; then
+    command -v sudo >/dev/null || { echo "Need root or sudo to install ${missing[*]}" >&2; return 1; }
+    sudo=(sudo)
+  fi
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -q
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+}
