@@ -135,3 +135,25 @@ TEST(Extended, TruncationRefusesWhatDoesNotFit) {
 
 }  // namespace
 }  // namespace kd::numeric
+
+namespace kd::numeric {
+namespace {
+
+template <typename E>
+double orbit(double r, double x) {
+  for (int a = 0; a < 601; ++a) x = ((E(r) * E(x)) * (E(1) - E(x))).to_double();
+  return x;
+}
+
+TEST(SoftExtended, WholeOrbitsMatchTheHardware) {
+  if (!kCanCompare) GTEST_SKIP() << "no x87 extended type to compare with";
+  std::mt19937_64 rng(42);
+  std::uniform_real_distribution<double> rs(-2.5, 4.5), xs(0.0, 1.0);
+  for (int i = 0; i < 2000; ++i) {
+    double r = rs(rng), x = xs(rng);
+    ASSERT_TRUE(same_bits(orbit<SoftExtended>(r, x), orbit<HardExtended>(r, x))) << r << " " << x;
+  }
+}
+
+}  // namespace
+}  // namespace kd::numeric
