@@ -1,5 +1,8 @@
 # Debian packages the build and the tests need; sourced by run.sh and test.sh.
-KD_PACKAGES=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libpng-dev)
+# The X bitmap fonts let a test rebuild fonts/HELV.FON from its sources;
+# fonts-wine gives a test a real .FON file that nobody here wrote.
+KD_PACKAGES=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libpng-dev libfreetype-dev
+  xfonts-75dpi xfonts-100dpi fonts-wine)
 
 # Installs the packages that are absent, and only those.
 kd_install_packages() {

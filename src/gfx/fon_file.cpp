@@ -1,0 +1,99 @@
+#include "gfx/fon_file.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_WINFONTS_H
+
+#include <memory>
+#include <stdexcept>
+
+namespace kd::gfx {
+
+namespace {
+
+struct LibraryDeleter {
+  void operator()(FT_Library lib) const { FT_Done_FreeType(lib); }
+};
+struct FaceDeleter {
+  void operator()(FT_Face face) const { FT_Done_Face(face); }
+};
+using Library = std::unique_ptr<std::remove_pointer_t<FT_Library>, LibraryDeleter>;
+using Face = std::unique_ptr<std::remove_pointer_t<FT_Face>, FaceDeleter>;
+
+Face open_face(FT_Library lib, const std::string& path, FT_Long index) {
+  FT_Face face = nullptr;
+  if (FT_New_Face(lib, path.c_str(), index, &face) != 0) return nullptr;
+  return Face(face);
+}
+
+Glyph read_glyph(FT_Face face, FT_UInt index, int ascent) {
+  Glyph g;
+  if (FT_Load_Glyph(face, index, FT_LOAD_DEFAULT) != 0) return g;
+  FT_GlyphSlot slot = face->glyph;
+  if (slot->format != FT_GLYPH_FORMAT_BITMAP || slot->bitmap.pixel_mode != FT_PIXEL_MODE_MONO) {
+    return g;
+  }
+  const FT_Bitmap& bm = slot->bitmap;
+  g.advance = static_cast<int>(slot->advance.x >> 6);
+  g.width = static_cast<int>(bm.width);
+  g.rows = static_cast<int>(bm.rows);
+  g.left = slot->bitmap_left;
+  g.top = ascent - slot->bitmap_top;
+  g.bits.assign(static_cast<std::size_t>(g.width) * static_cast<std::size_t>(g.rows), 0);
+  for (int y = 0; y < g.rows; ++y) {
+    const unsigned char* row = bm.buffer + static_cast<std::ptrdiff_t>(y) * bm.pitch;
+    for (int x = 0; x < g.width; ++x) {
+      if ((row[x >> 3] >> (7 - (x & 7))) & 1) {
+        g.bits[static_cast<std::size_t>(y) * static_cast<std::size_t>(g.width) +
+               static_cast<std::size_t>(x)] = 1;
+      }
+    }
+  }
+  return g;
+}
+
+}  // namespace
+
+std::vector<BitmapFace> read_fon_file(const std::string& path) {
+  FT_Library raw = nullptr;
+  if (FT_Init_FreeType(&raw) != 0) throw std::runtime_error("FreeType cannot start");
+  Library lib(raw);
+
+  Face probe = open_face(lib.get(), path, -1);
+  if (!probe) throw std::runtime_error("not a font file FreeType can read");
+  const FT_Long count = probe->num_faces;
+  probe.reset();
+
+  std::vector<BitmapFace> faces;
+  for (FT_Long i = 0; i < count; ++i) {
+    Face face = open_face(lib.get(), path, i);
+    if (!face) throw std::runtime_error("font resource " + std::to_string(i) + " is damaged");
+    FT_WinFNT_HeaderRec header;
+    if (FT_Get_WinFNT_Header(face.get(), &header) != 0) {
+      throw std::runtime_error("not a Windows bitmap font");
+    }
+    // The FNT driver leaves its one charmap unselected; without it every
+    // character would come out as the default glyph.
+    if (face->num_charmaps < 1 || FT_Set_Charmap(face.get(), face->charmaps[0]) != 0) {
+      throw std::runtime_error("font resource " + std::to_string(i) + " has no character map");
+    }
+    BitmapFace f;
+    f.name = face->family_name != nullptr ? face->family_name : "";
+    f.source = path;
+    f.pix_height = header.pixel_height;
+    f.avg_width = header.avg_width;
+    f.weight = header.weight;
+    f.charset = header.charset;
+    f.ascent = header.ascent;
+    for (unsigned code = 0; code < 256; ++code) {
+      // Index 0 is the font's default character.
+      FT_UInt index = FT_Get_Char_Index(face.get(), code);
+      f.glyphs[code] = read_glyph(face.get(), index, f.ascent);
+    }
+    faces.push_back(std::move(f));
+  }
+  if (faces.empty()) throw std::runtime_error("holds no font resource");
+  return faces;
+}
+
+}  // namespace kd::gfx
