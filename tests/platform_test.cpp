@@ -94,6 +94,8 @@ struct KeyCase {
   int ch, scan;
 };
 
+void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.spec; }
+
 class BiosKeyTable : public ::testing::TestWithParam<KeyCase> {};
 
 TEST_P(BiosKeyTable, ReportsTheBiosPair) {

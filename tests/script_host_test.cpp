@@ -70,15 +70,15 @@ TEST(ScriptHost, DeliversOneEventPerPumpAndNothingWhileBusy) {
   m.host = &host;
   m.pump(PumpReason::kBusy);
   EXPECT_TRUE(m.keys.empty());
-  m.pump(PumpReason::kPoll);
+  m.pump(PumpReason::kMouse);
   EXPECT_EQ(m.keys.size(), 1u);
-  m.pump(PumpReason::kPoll);
+  m.pump(PumpReason::kMouse);
   EXPECT_EQ(m.keys.size(), 2u);
-  m.pump(PumpReason::kPoll);
+  m.pump(PumpReason::kMouse);
   EXPECT_EQ(m.mouse.x(), 30);
   EXPECT_EQ(m.mouse.y(), 40);
   EXPECT_EQ(m.mouse.host_button_bits(), 0);
-  m.pump(PumpReason::kPoll);
+  m.pump(PumpReason::kMouse);
   EXPECT_EQ(m.mouse.host_button_bits(), 1);
   EXPECT_TRUE(host.finished());
   EXPECT_EQ(host.busy_pumps(), 1u);
@@ -96,7 +96,40 @@ TEST(ScriptHost, BlockingWaitSkipsIdleStepsAndThrowsWhenTheScriptEnds) {
   } catch (const ScriptExhausted& e) {
     EXPECT_NE(std::string(e.what()).find("after line 2"), std::string::npos) << e.what();
   }
-  EXPECT_THROW(m.pump(PumpReason::kPoll), ScriptExhausted);
+  EXPECT_THROW(m.pump(PumpReason::kMouse), ScriptExhausted);
+}
+
+}  // namespace
+}  // namespace kd::platform
+
+namespace kd::platform {
+namespace {
+
+TEST(ScriptHost, MouseEventsWaitForTheNextDriverRead) {
+  Machine m;
+  ScriptHost host("press left\nrelease left\nkey Tab\n");
+  m.host = &host;
+  m.pump(PumpReason::kKeyboard);  // the press is left for the mouse read
+  EXPECT_EQ(m.mouse.host_button_bits(), 0);
+  m.pump(PumpReason::kMouse);
+  EXPECT_EQ(m.mouse.host_button_bits(), 1);
+  m.pump(PumpReason::kKeyboard);
+  EXPECT_EQ(m.mouse.host_button_bits(), 1);
+  m.pump(PumpReason::kMouse);
+  EXPECT_EQ(m.mouse.host_button_bits(), 0);
+  m.pump(PumpReason::kKeyboard);
+  EXPECT_EQ(m.keys.size(), 1u);
+}
+
+TEST(ScriptHost, WithoutADriverMouseEventsPassWithTheKeys) {
+  Machine m;
+  m.mouse.set_installed(false);
+  ScriptHost host("move 5 5\nkey Tab\n");
+  m.host = &host;
+  m.pump(PumpReason::kKeyboard);
+  m.pump(PumpReason::kKeyboard);
+  EXPECT_EQ(m.keys.size(), 1u);
+  EXPECT_THROW(m.pump(PumpReason::kKeyboard), ScriptExhausted);
 }
 
 }  // namespace

@@ -36,7 +36,9 @@ short setvideomode(short mode) {
   const ModeInfo* info = find_mode(wanted);
   if (info == nullptr) return 0;
   m.video.mode = info->mode;
-  m.fb.clear(0);
+  // A graphics mode starts on a black screen. Text modes have video memory
+  // of their own, which we do not emulate: the last picture stays readable.
+  if (info->xpixels != 0) m.fb.clear(0);
   m.pen = platform::Pen{};
   m.pen.colour = info->colours - 1;
   return info->textrows;

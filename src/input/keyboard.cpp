@@ -16,7 +16,7 @@ std::int16_t Tastaturerkennung() {
 int kbhit() {
   platform::Machine& m = platform::machine();
   if (m.console_pending || !m.keys.empty()) return 1;
-  m.pump(platform::PumpReason::kPoll);
+  m.pump(platform::PumpReason::kKeyboard);
   return m.keys.empty() ? 0 : 1;
 }
 

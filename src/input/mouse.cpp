@@ -63,7 +63,7 @@ std::int16_t MouseInit() {
 std::int16_t GetMouseEvent(EVENT* pEvent) {
   if (mi.fInit == 0) MouseInit();
   if (mi.fExist == 0) return 0;
-  platform::machine().pump(platform::PumpReason::kPoll);
+  platform::machine().pump(platform::PumpReason::kMouse);
   platform::MouseRegs r = int33(3);
   auto x = static_cast<std::int16_t>(r.cx);
   auto y = static_cast<std::int16_t>(r.dx);

@@ -10,8 +10,9 @@ struct Machine;
 
 // Why the program hands control to the host.
 enum class PumpReason {
-  kPoll,  // a polling loop that waits for the user (kbhit, mouse reads)
-  kBusy,  // a long computation that must keep the window alive
+  kKeyboard,  // the program asks whether a key is waiting
+  kMouse,     // the program reads the mouse driver
+  kBusy,      // a long computation that must keep the window alive
 };
 
 // Where events come from and where frames go: a real window or a script.

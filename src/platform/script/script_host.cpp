@@ -180,6 +180,13 @@ void ScriptHost::pump(Machine& m, PumpReason reason) {
     return;
   }
   if (finished()) exhausted();
+  // A mouse event waits for the program's next read of the driver, so that
+  // every press and release of the script is seen; without a driver nobody
+  // reads it, and it passes with the keys.
+  const ScriptEvent::Kind next = events_[next_].kind;
+  const bool mouse_event = next == ScriptEvent::Kind::kMove || next == ScriptEvent::Kind::kPress ||
+                           next == ScriptEvent::Kind::kRelease;
+  if (reason == PumpReason::kKeyboard && mouse_event && m.mouse.installed()) return;
   deliver(m);
 }
 
