@@ -5,7 +5,7 @@
 #include <random>
 #include <vector>
 
-#include "gfx/cp437.h"
+#include "platform/cp437.h"
 #include "gfx/fonts.h"
 #include "gfx/graphics.h"
 #include "support/golden.h"

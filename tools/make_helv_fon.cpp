@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "fon_writer.h"
-#include "gfx/cp437.h"
+#include "platform/cp437.h"
 
 namespace {
 
@@ -88,7 +88,7 @@ FntFont convert(FT_Library lib, const std::string& path) {
   f.break_char = ' ';
   const FT_UInt fallback = FT_Get_Char_Index(face, '?');
   for (int code = f.first_char; code <= 255; ++code) {
-    FT_UInt index = FT_Get_Char_Index(face, kd::gfx::kCp437ToUnicode[static_cast<std::size_t>(code)]);
+    FT_UInt index = FT_Get_Char_Index(face, kd::kCp437ToUnicode[static_cast<std::size_t>(code)]);
     f.glyphs.push_back(convert_glyph(face, index != 0 ? index : fallback, ascent, f.pix_height));
   }
   FT_Done_Face(face);

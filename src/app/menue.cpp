@@ -5,7 +5,7 @@
 #include "diagram/berechnung.h"
 #include "diagram/koordinaten.h"
 #include "dialogs/queries.h"
-#include "gfx/cp437.h"
+#include "platform/cp437.h"
 #include "gfx/fonts.h"
 #include "gfx/graphics.h"
 #include "input/keyboard.h"

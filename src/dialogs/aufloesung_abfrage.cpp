@@ -1,12 +1,10 @@
 #include "dialogs/dialog_drawing.h"
 #include "dialogs/queries.h"
-#include "gfx/cp437.h"
+#include "platform/cp437.h"
 #include "input/keyboard.h"
 
 namespace kd {
 
-using gfx::dos;
-using gfx::DosText;
 
 namespace {
 

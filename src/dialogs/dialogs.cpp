@@ -1,13 +1,11 @@
 #include "dialogs/dialog_drawing.h"
 #include "dialogs/eingabe.h"
 #include "dialogs/queries.h"
-#include "gfx/cp437.h"
+#include "platform/cp437.h"
 #include "screen/fenster.h"
 
 namespace kd {
 
-using gfx::dos;
-using gfx::DosText;
 
 namespace {
 

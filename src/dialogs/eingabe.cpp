@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "dialogs/dialog_drawing.h"
-#include "gfx/cp437.h"
+#include "platform/cp437.h"
 #include "gfx/fonts.h"
 #include "gfx/graphics.h"
 #include "input/keyboard.h"

@@ -2,12 +2,10 @@
 
 #include "dialogs/dialog_drawing.h"
 #include "dialogs/queries.h"
-#include "gfx/cp437.h"
+#include "platform/cp437.h"
 
 namespace kd {
 
-using gfx::dos;
-using gfx::DosText;
 
 void PaarAbfrage(Beschreibung& b, const PairQuery& q) {
   static constexpr DosText kOrder = dos("Endwert kleiner als Startwert");

@@ -10,7 +10,7 @@
 #include <set>
 #include <stdexcept>
 
-#include "gfx/cp437.h"
+#include "platform/cp437.h"
 #include "gfx/fon_file.h"
 #include "platform/machine.h"
 

@@ -1,4 +1,4 @@
-#include "gfx/cp437.h"
+#include "platform/cp437.h"
 #include "gfx/fonts.h"
 #include "gfx/graphics.h"
 #include "screen/contact.h"

@@ -9,7 +9,7 @@
 // The program's texts are DOS code page 437 bytes, as the old program kept
 // them. Sources stay readable: dos("Auflösung") turns a UTF-8 literal into
 // code page 437 at compile time.
-namespace kd::gfx {
+namespace kd {
 
 // Code page 437 byte -> Unicode, with the screen glyphs of the control codes.
 inline constexpr std::array<std::uint16_t, 256> kCp437ToUnicode = {{
@@ -133,4 +133,4 @@ consteval DosText dos(const char (&utf8)[N]) {
   return out;
 }
 
-}  // namespace kd::gfx
+}  // namespace kd
