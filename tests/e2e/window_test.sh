@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# End to end in a real window: Xvfb, the real kolvaro-draw, xdotool typing
+# and clicking; the window's picture must equal, pixel for pixel, what
+# kolvaro-replay shows for the same input.
+#   window_test.sh KOLVARO_DRAW KOLVARO_REPLAY PNG_COMPARE CASE
+# CASE is "typical" (the typical run) or "zoom" (a drag and a new diagram).
+set -u
+draw=$1 replay=$2 compare=$3 case=$4
+work=$(mktemp -d)
+xvfb_pid="" draw_pid=""
+cleanup() {
+  [ -n "$draw_pid" ] && kill "$draw_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+
+# A display number nobody uses.
+for n in $(seq 70 130); do
+  [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || break
+done
+Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+export DISPLAY=":$n"
+for _ in $(seq 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
+xdotool getmouselocation >/dev/null 2>&1 || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+
+cd "$work"
+"$draw" 2>"$work/draw.log" &
+draw_pid=$!
+win=$(timeout 10 xdotool search --sync --name "Kolvaro-Draw 1.0" | head -n 1)
+[ -n "$win" ] || fail "no window: $(cat "$work/draw.log")"
+
+# Each step: what xdotool does, and the same in the replay script.
+script="$work/input.script"
+: >"$script"
+step() { "$@"; sleep 0.15; }
+point() { step xdotool mousemove --window "$win" "$1" "$2"; echo "move $1 $2" >>"$script"; }
+key() { step xdotool key "$1"; echo "key $1" >>"$script"; }
+text() { step xdotool type --delay 30 "$1"; echo "type $1" >>"$script"; }
+down() { step xdotool mousedown 1; echo "press left" >>"$script"; }
+up() { step xdotool mouseup 1; echo "release left" >>"$script"; }
+
+# The window must show what the replay of the input so far shows; it
+# catches up when a diagram is done, so compare until it matches.
+same_as_replay() {
+  "$replay" "$script" -o "$work/expected.png" 2>"$work/replay.log"
+  [ $? -eq 2 ] || fail "replay should wait for more input: $(cat "$work/replay.log")"
+  for _ in $(seq 120); do
+    if import -window "$win" "$work/actual.png" 2>/dev/null &&
+      "$compare" "$work/expected.png" "$work/actual.png" >"$work/compare.log" 2>&1; then
+      return 0
+    fi
+    sleep 0.25
+  done
+  local keep="${KD_E2E_KEEP:-/tmp}/kd-e2e-$case"
+  mkdir -p "$keep"
+  cp "$work"/*.png "$work"/*.log "$script" "$keep/" 2>/dev/null
+  fail "window and replay differ ($1): $(cat "$work/compare.log"); pictures in $keep"
+}
+
+point 630 470
+key Return
+text 2.8; key Return; text 4; key Return; text 500; key Return; text 2; key Return
+key Tab; key Tab; key Tab; key Return
+same_as_replay "the typical run"
+if [ "$case" = zoom ]; then
+  point 435 400; down; point 452 100; up
+  point 567 357; down; up
+  point 630 470
+  same_as_replay "the zoomed diagram"
+fi
+
+# "Ende:" ends the program with status 0.
+step xdotool mousemove --window "$win" 567 407
+xdotool mousedown 1; sleep 0.15; xdotool mouseup 1
+for _ in $(seq 50); do kill -0 "$draw_pid" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$draw_pid" 2>/dev/null && fail "the program did not end on Ende:"
+wait "$draw_pid"
+status=$?
+draw_pid=""
+[ $status -eq 0 ] || fail "exit status $status: $(cat "$work/draw.log")"
+echo "window test $case: passed"
