@@ -5,12 +5,13 @@
 set -eu
 draw=${1:-build/src/kolvaro-draw}
 draw=$(realpath "$draw")
-for n in $(seq 140 199); do [ -e "/tmp/.X$n-lock" ] || break; done
-Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+display=$(mktemp)
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$display" >/dev/null 2>&1 &
 xvfb=$!
-export DISPLAY=":$n"
-trap 'kill $pid $xvfb 2>/dev/null' EXIT
-sleep 1
+pid=""
+trap 'kill $pid $xvfb 2>/dev/null; rm -f "$display"' EXIT
+for _ in $(seq 100); do [ -s "$display" ] && break; sleep 0.05; done
+export DISPLAY=":$(head -n 1 "$display")"
 "$draw" &
 pid=$!
 win=$(timeout 10 xdotool search --sync --name "Kolvaro-Draw 1.0" | head -n 1)

@@ -176,15 +176,17 @@ void SdlHost::pump(Machine& m, PumpReason reason) {
   SDL_Event e;
   bool input = false;
   SDL_PumpEvents();
-  // A button going down or up must be seen by a read of the driver, even
-  // when press and release come in one batch: the keyboard check leaves it
-  // queued, the mouse read takes it and stops there.
+  // Every mouse event must be seen by a read of the driver, as the script
+  // host does it: a quick click, or a drag whose last move and release come
+  // in one batch, would otherwise lose its corner. The key check leaves
+  // mouse events queued; the mouse read takes events up to the first one.
   while (SDL_PeepEvents(&e, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
-    const bool button = e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP;
-    if (button && reason == PumpReason::kKeyboard) break;
+    const bool mouse = e.type == SDL_MOUSEMOTION || e.type == SDL_MOUSEBUTTONDOWN ||
+                       e.type == SDL_MOUSEBUTTONUP;
+    if (mouse && reason == PumpReason::kKeyboard) break;
     SDL_PollEvent(&e);
     input = handle(m, e) || input;
-    if (button && reason == PumpReason::kMouse) break;
+    if (mouse && reason == PumpReason::kMouse) break;
   }
   sync_cursor(m);
   // An idle menu loop gives the processor away between its passes; the
