@@ -2,7 +2,7 @@
 # The X bitmap fonts let a test rebuild fonts/HELV.FON from its sources;
 # fonts-wine gives a test a real .FON file that nobody here wrote.
 KD_PACKAGES=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libpng-dev libfreetype-dev
-  libsdl2-dev xfonts-75dpi xfonts-100dpi fonts-wine xvfb xdotool imagemagick)
+  libsdl2-dev libhwy-dev xfonts-75dpi xfonts-100dpi fonts-wine xvfb xdotool imagemagick)
 
 # Installs the packages that are absent, and only those.
 kd_install_packages() {

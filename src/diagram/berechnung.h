@@ -5,10 +5,17 @@
 
 namespace kd {
 
+// How a diagram is computed; the pixels never depend on it.
+struct DiagramOptions {
+  OrbitKernel kernel = orbit_fast_kernel;
+  unsigned threads = 0;  // 0: one per core
+};
+
 // Paints the diagram area white and plots the bifurcation diagram for the
 // record's r interval, resolution, seed step and y range, column by column.
 void Berechnung(Beschreibung& b);
-// The same with a chosen orbit kernel, so kernels can be compared on whole diagrams.
+// The same with a chosen kernel on one thread, so kernels can be compared.
 void Berechnung(Beschreibung& b, OrbitKernel kernel);
+void Berechnung(Beschreibung& b, const DiagramOptions& options);
 
 }  // namespace kd

@@ -16,4 +16,18 @@ using OrbitKernel = void (*)(double r, const double* seeds, double* out, std::si
 
 void orbit_reference_kernel(double r, const double* seeds, double* out, std::size_t n);
 
+// One step of the map, the reference way: (r*x)*(1-x) with extended
+// intermediates, rounded to double.
+double orbit_reference_step(double r, double x);
+
+// The production kernel: the same bits as the reference, with SIMD on the
+// best instruction set this CPU has (chosen at run time).
+void orbit_fast_kernel(double r, const double* seeds, double* out, std::size_t n);
+
+// The fast kernel over any number of steps, so single steps can be tested.
+void orbit_fast_steps(double r, const double* seeds, double* out, std::size_t n, int steps);
+
+// The instruction set the fast kernel runs on, for reports.
+const char* orbit_fast_target();
+
 }  // namespace kd

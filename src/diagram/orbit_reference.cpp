@@ -6,6 +6,11 @@ namespace kd {
 
 using numeric::Extended;
 
+double orbit_reference_step(double r, double x) {
+  const Extended ex(x);
+  return ((Extended(r) * ex) * (Extended(1) - ex)).to_double();
+}
+
 double orbit_reference(double r, double seed) {
   const Extended er(r);
   const Extended one(1);

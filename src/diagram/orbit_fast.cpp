@@ -1,0 +1,190 @@
+// The production orbit kernel. Each step y = RN53(RN64(RN64(r*x) * (1-x)))
+// is done in double arithmetic with fused multiply-adds:
+//  - r*x exactly as ph + pl; RN64 of it is ph plus pl rounded to the 64-bit
+//    grid of ph's binade, which adding and subtracting 1.5 * 2^(E-11) does
+//    (ties to even included);
+//  - 1 - x is exact as qh + ql for 2^-11 <= x < 1;
+//  - the product of the two pairs is had to about 2^-100 with two FMAs, and
+//    rounding it once to double gives the double-rounded result unless it
+//    lies within 2^-62 of a midpoint between doubles.
+// Lanes near a midpoint, outside that range of x, or where a power of two
+// makes the binade ambiguous, take that one step from the reference. So
+// every lane gets the reference's bits.
+
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "diagram/orbit_fast.cpp"
+#include "hwy/foreach_target.h"  // IWYU pragma: keep
+#include "hwy/highway.h"
+
+#include <cmath>
+
+#include "diagram/orbit.h"
+
+HWY_BEFORE_NAMESPACE();
+namespace kd {
+namespace HWY_NAMESPACE {
+
+namespace hn = hwy::HWY_NAMESPACE;
+
+#if HWY_NATIVE_FMA
+
+using D = hn::ScalableTag<double>;
+using DU = hn::RebindToUnsigned<D>;
+using V = hn::Vec<D>;
+using M = hn::Mask<D>;
+
+constexpr size_t kMaxLanes = HWY_MAX_BYTES / sizeof(double);
+constexpr std::uint64_t kExponent = 0x7FF0000000000000ull;
+constexpr std::uint64_t kMantissa = 0x000FFFFFFFFFFFFFull;
+
+// One step on all lanes; `flag` marks lanes whose result is not certain.
+HWY_INLINE V Step(D d, V r, V x, M& flag) {
+  const DU du;
+  const V one = hn::Set(d, 1.0);
+  const V ph = hn::Mul(r, x);
+  const V pl = hn::MulSub(r, x, ph);
+  const auto ph_bits = hn::BitCast(du, ph);
+  const auto ph_exp = hn::And(ph_bits, hn::Set(du, kExponent));
+  const V c = hn::BitCast(
+      d, hn::Or(hn::Sub(ph_exp, hn::Set(du, std::uint64_t{11} << 52)),
+                hn::Set(du, std::uint64_t{1} << 51)));
+  const V al = hn::Sub(hn::Add(pl, c), c);
+  const V qh = hn::Sub(one, x);
+  const V ql = hn::Sub(hn::Sub(one, qh), x);
+  const V zh = hn::Mul(ph, qh);
+  V t = hn::MulSub(ph, qh, zh);
+  t = hn::MulAdd(al, qh, t);
+  t = hn::MulAdd(ph, ql, t);
+  const V y = hn::Add(zh, t);
+  const V rest = hn::Add(hn::Sub(zh, y), t);
+  const auto y_bits = hn::BitCast(du, y);
+  const V half_ulp = hn::BitCast(
+      d, hn::Sub(hn::And(y_bits, hn::Set(du, kExponent)), hn::Set(du, std::uint64_t{53} << 52)));
+  const M near_midpoint = hn::Lt(hn::Abs(hn::Sub(hn::Abs(rest), half_ulp)),
+                                 hn::Mul(half_ulp, hn::Set(d, 0x1p-10)));
+  // With r in the range OrbitColumn checks, 2^-11 <= x < 1 keeps ph and y
+  // normal and far from overflow; NaN fails the test and is flagged.
+  const M x_ok = hn::And(hn::Ge(x, hn::Set(d, 0x1p-11)), hn::Lt(x, one));
+  const auto zero = hn::Zero(du);
+  const M ph_pow2 = hn::RebindMask(d, hn::Eq(hn::And(ph_bits, hn::Set(du, kMantissa)), zero));
+  const M y_pow2 = hn::RebindMask(d, hn::Eq(hn::And(y_bits, hn::Set(du, kMantissa)), zero));
+  flag = hn::Or(hn::Or(near_midpoint, hn::Or(ph_pow2, y_pow2)), hn::Not(x_ok));
+  return y;
+}
+
+// Redoes the flagged lanes with the reference step.
+HWY_NOINLINE V Repair(D d, double r, V x, V y, M flag) {
+  HWY_ALIGN double xs[kMaxLanes];
+  HWY_ALIGN double ys[kMaxLanes];
+  HWY_ALIGN double fs[kMaxLanes];
+  hn::Store(x, d, xs);
+  hn::Store(y, d, ys);
+  hn::Store(hn::IfThenElseZero(flag, hn::Set(d, 1.0)), d, fs);
+  const size_t n = hn::Lanes(d);
+  for (size_t i = 0; i < n; ++i) {
+    if (fs[i] != 0) ys[i] = orbit_reference_step(r, xs[i]);
+  }
+  return hn::Load(d, ys);
+}
+
+HWY_INLINE V Advance(D d, double r, V vr, V x) {
+  M flag;
+  V y = Step(d, vr, x, flag);
+  if (HWY_UNLIKELY(!hn::AllFalse(d, flag))) y = Repair(d, r, x, y, flag);
+  return y;
+}
+
+void OrbitColumn(double r, const double* seeds, double* out, size_t n, int steps) {
+  // Far from 1 in size (or not finite), r would let products leave the
+  // normal range; such columns come only from zooms far off the diagram.
+  if (!(std::fabs(r) >= 0x1p-890 && std::fabs(r) < 0x1p1000)) {
+    for (size_t i = 0; i < n; ++i) {
+      double x = seeds[i];
+      for (int a = 0; a < steps; ++a) x = orbit_reference_step(r, x);
+      out[i] = x;
+    }
+    return;
+  }
+  const D d;
+  const size_t lanes = hn::Lanes(d);
+  const V vr = hn::Set(d, r);
+  size_t i = 0;
+  // Four independent orbits at a time hide the latency of the step's chain.
+  for (; i + 4 * lanes <= n; i += 4 * lanes) {
+    V x0 = hn::LoadU(d, seeds + i);
+    V x1 = hn::LoadU(d, seeds + i + lanes);
+    V x2 = hn::LoadU(d, seeds + i + 2 * lanes);
+    V x3 = hn::LoadU(d, seeds + i + 3 * lanes);
+    for (int a = 0; a < steps; ++a) {
+      M f0, f1, f2, f3;
+      V y0 = Step(d, vr, x0, f0);
+      V y1 = Step(d, vr, x1, f1);
+      V y2 = Step(d, vr, x2, f2);
+      V y3 = Step(d, vr, x3, f3);
+      // One test for all four: repairs are rare.
+      if (HWY_UNLIKELY(!hn::AllFalse(d, hn::Or(hn::Or(f0, f1), hn::Or(f2, f3))))) {
+        if (!hn::AllFalse(d, f0)) y0 = Repair(d, r, x0, y0, f0);
+        if (!hn::AllFalse(d, f1)) y1 = Repair(d, r, x1, y1, f1);
+        if (!hn::AllFalse(d, f2)) y2 = Repair(d, r, x2, y2, f2);
+        if (!hn::AllFalse(d, f3)) y3 = Repair(d, r, x3, y3, f3);
+      }
+      x0 = y0;
+      x1 = y1;
+      x2 = y2;
+      x3 = y3;
+    }
+    hn::StoreU(x0, d, out + i);
+    hn::StoreU(x1, d, out + i + lanes);
+    hn::StoreU(x2, d, out + i + 2 * lanes);
+    hn::StoreU(x3, d, out + i + 3 * lanes);
+  }
+  for (; i < n; i += lanes) {
+    // The tail: padded with a harmless seed, the extra lanes thrown away.
+    HWY_ALIGN double buf[kMaxLanes];
+    const size_t count = n - i < lanes ? n - i : lanes;
+    for (size_t k = 0; k < lanes; ++k) buf[k] = k < count ? seeds[i + k] : 0.5;
+    V x = hn::Load(d, buf);
+    for (int a = 0; a < steps; ++a) x = Advance(d, r, vr, x);
+    hn::Store(x, d, buf);
+    for (size_t k = 0; k < count; ++k) out[i + k] = buf[k];
+  }
+}
+
+#else
+
+// Without a fused multiply-add the trick has no exact products: the
+// reference does the work.
+void OrbitColumn(double r, const double* seeds, double* out, size_t n, int steps) {
+  for (size_t i = 0; i < n; ++i) {
+    double x = seeds[i];
+    for (int a = 0; a < steps; ++a) x = orbit_reference_step(r, x);
+    out[i] = x;
+  }
+}
+
+#endif
+
+const char* TargetName() { return hwy::TargetName(HWY_TARGET); }
+
+}  // namespace HWY_NAMESPACE
+}  // namespace kd
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+namespace kd {
+
+HWY_EXPORT(OrbitColumn);
+HWY_EXPORT(TargetName);
+
+void orbit_fast_kernel(double r, const double* seeds, double* out, std::size_t n) {
+  HWY_DYNAMIC_DISPATCH(OrbitColumn)(r, seeds, out, n, kOrbitSteps);
+}
+
+void orbit_fast_steps(double r, const double* seeds, double* out, std::size_t n, int steps) {
+  HWY_DYNAMIC_DISPATCH(OrbitColumn)(r, seeds, out, n, steps);
+}
+
+const char* orbit_fast_target() { return HWY_DYNAMIC_DISPATCH(TargetName)(); }
+
+}  // namespace kd
+#endif
