@@ -16,6 +16,7 @@
 #include "hwy/foreach_target.h"  // IWYU pragma: keep
 #include "hwy/highway.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "diagram/orbit.h"
@@ -35,19 +36,24 @@ using M = hn::Mask<D>;
 
 constexpr size_t kMaxLanes = HWY_MAX_BYTES / sizeof(double);
 constexpr std::uint64_t kExponent = 0x7FF0000000000000ull;
-constexpr std::uint64_t kMantissa = 0x000FFFFFFFFFFFFFull;
+// Exponent field of ph minus these bits is 1.5 * 2^(E-11).
+constexpr std::uint64_t kGridOffset = (std::uint64_t{11} << 52) - (std::uint64_t{1} << 51);
+// Exponent field of y minus these bits is (1 - 2^-10) * 2^(E-53), just under half an ulp.
+constexpr std::uint64_t kMidpointOffset =
+    (std::uint64_t{54} << 52) - std::uint64_t{0x000FF80000000000};
 
 // One step on all lanes; `flag` marks lanes whose result is not certain.
+// Few constants, so four of these chains fit the registers together.
 HWY_INLINE V Step(D d, V r, V x, M& flag) {
   const DU du;
   const V one = hn::Set(d, 1.0);
+  const auto exponent = hn::Set(du, kExponent);
   const V ph = hn::Mul(r, x);
   const V pl = hn::MulSub(r, x, ph);
-  const auto ph_bits = hn::BitCast(du, ph);
-  const auto ph_exp = hn::And(ph_bits, hn::Set(du, kExponent));
-  const V c = hn::BitCast(
-      d, hn::Or(hn::Sub(ph_exp, hn::Set(du, std::uint64_t{11} << 52)),
-                hn::Set(du, std::uint64_t{1} << 51)));
+  // 1.5 * 2^(E-11) for ph in [2^E, 2^(E+1)): its exponent field minus 11,
+  // plus the half bit of the mantissa.
+  const auto ph_exp = hn::And(hn::BitCast(du, ph), exponent);
+  const V c = hn::BitCast(d, hn::Sub(ph_exp, hn::Set(du, kGridOffset)));
   const V al = hn::Sub(hn::Add(pl, c), c);
   const V qh = hn::Sub(one, x);
   const V ql = hn::Sub(hn::Sub(one, qh), x);
@@ -57,17 +63,16 @@ HWY_INLINE V Step(D d, V r, V x, M& flag) {
   t = hn::MulAdd(ph, ql, t);
   const V y = hn::Add(zh, t);
   const V rest = hn::Add(hn::Sub(zh, y), t);
-  const auto y_bits = hn::BitCast(du, y);
-  const V half_ulp = hn::BitCast(
-      d, hn::Sub(hn::And(y_bits, hn::Set(du, kExponent)), hn::Set(du, std::uint64_t{53} << 52)));
-  const M near_midpoint = hn::Lt(hn::Abs(hn::Sub(hn::Abs(rest), half_ulp)),
-                                 hn::Mul(half_ulp, hn::Set(d, 0x1p-10)));
+  // Near a midpoint: |rest| above (1 - 2^-10) of half an ulp of y.
+  const auto y_exp = hn::And(hn::BitCast(du, y), exponent);
+  const V threshold = hn::BitCast(d, hn::Sub(y_exp, hn::Set(du, kMidpointOffset)));
+  const M near_midpoint = hn::Gt(hn::Abs(rest), threshold);
+  // A power of two has nothing but its exponent.
+  const M ph_pow2 = hn::Eq(hn::Abs(ph), hn::BitCast(d, ph_exp));
+  const M y_pow2 = hn::Eq(hn::Abs(y), hn::BitCast(d, y_exp));
   // With r in the range OrbitColumn checks, 2^-11 <= x < 1 keeps ph and y
   // normal and far from overflow; NaN fails the test and is flagged.
   const M x_ok = hn::And(hn::Ge(x, hn::Set(d, 0x1p-11)), hn::Lt(x, one));
-  const auto zero = hn::Zero(du);
-  const M ph_pow2 = hn::RebindMask(d, hn::Eq(hn::And(ph_bits, hn::Set(du, kMantissa)), zero));
-  const M y_pow2 = hn::RebindMask(d, hn::Eq(hn::And(y_bits, hn::Set(du, kMantissa)), zero));
   flag = hn::Or(hn::Or(near_midpoint, hn::Or(ph_pow2, y_pow2)), hn::Not(x_ok));
   return y;
 }
@@ -110,28 +115,88 @@ void OrbitColumn(double r, const double* seeds, double* out, size_t n, int steps
   const V vr = hn::Set(d, r);
   size_t i = 0;
   // Four independent orbits at a time hide the latency of the step's chain.
+  HWY_ALIGN double checkpoint[4 * kMaxLanes];
+  HWY_ALIGN double period[4 * kMaxLanes];  // 0 while a lane has not cycled
   for (; i + 4 * lanes <= n; i += 4 * lanes) {
     V x0 = hn::LoadU(d, seeds + i);
     V x1 = hn::LoadU(d, seeds + i + lanes);
     V x2 = hn::LoadU(d, seeds + i + 2 * lanes);
     V x3 = hn::LoadU(d, seeds + i + 3 * lanes);
-    for (int a = 0; a < steps; ++a) {
-      M f0, f1, f2, f3;
-      V y0 = Step(d, vr, x0, f0);
-      V y1 = Step(d, vr, x1, f1);
-      V y2 = Step(d, vr, x2, f2);
-      V y3 = Step(d, vr, x3, f3);
-      // One test for all four: repairs are rare.
-      if (HWY_UNLIKELY(!hn::AllFalse(d, hn::Or(hn::Or(f0, f1), hn::Or(f2, f3))))) {
-        if (!hn::AllFalse(d, f0)) y0 = Repair(d, r, x0, y0, f0);
-        if (!hn::AllFalse(d, f1)) y1 = Repair(d, r, x1, y1, f1);
-        if (!hn::AllFalse(d, f2)) y2 = Repair(d, r, x2, y2, f2);
-        if (!hn::AllFalse(d, f3)) y3 = Repair(d, r, x3, y3, f3);
+    // The rounded map is deterministic: once a lane's value repeats a
+    // checkpoint exactly, its orbit repeats with that period for ever, and
+    // the last iterate follows from the period without iterating on. The
+    // bookkeeping lives in memory, so the four orbits keep the registers.
+    hn::Store(x0, d, checkpoint);
+    hn::Store(x1, d, checkpoint + lanes);
+    hn::Store(x2, d, checkpoint + 2 * lanes);
+    hn::Store(x3, d, checkpoint + 3 * lanes);
+    std::fill(period, period + 4 * lanes, 0.0);
+    int checkpoint_step = 0;
+    int a = 0;
+    bool all_cycled = false;
+    while (a < steps && !all_cycled) {
+      const int burst = steps - a < 8 ? steps - a : 8;
+      for (int b = 0; b < burst; ++b) {
+        M f0, f1, f2, f3;
+        V y0 = Step(d, vr, x0, f0);
+        V y1 = Step(d, vr, x1, f1);
+        V y2 = Step(d, vr, x2, f2);
+        V y3 = Step(d, vr, x3, f3);
+        // One test for all four: repairs are rare.
+        if (HWY_UNLIKELY(!hn::AllFalse(d, hn::Or(hn::Or(f0, f1), hn::Or(f2, f3))))) {
+          if (!hn::AllFalse(d, f0)) y0 = Repair(d, r, x0, y0, f0);
+          if (!hn::AllFalse(d, f1)) y1 = Repair(d, r, x1, y1, f1);
+          if (!hn::AllFalse(d, f2)) y2 = Repair(d, r, x2, y2, f2);
+          if (!hn::AllFalse(d, f3)) y3 = Repair(d, r, x3, y3, f3);
+        }
+        x0 = y0;
+        x1 = y1;
+        x2 = y2;
+        x3 = y3;
       }
-      x0 = y0;
-      x1 = y1;
-      x2 = y2;
-      x3 = y3;
+      a += burst;
+      if (a >= steps) break;
+      // Every eighth step (a multiple of a period is a period too): which
+      // lanes are back at their checkpoint?
+      const V xs[4] = {x0, x1, x2, x3};
+      const DU du;
+      const V since = hn::Set(d, static_cast<double>(a - checkpoint_step));
+      const bool refresh = (a & 63) == 0;
+      bool all = true;
+      for (int k = 0; k < 4; ++k) {
+        double* cp = checkpoint + k * lanes;
+        double* per = period + k * lanes;
+        const V c = hn::Load(d, cp);
+        V p = hn::Load(d, per);
+        const M back = hn::RebindMask(d, hn::Eq(hn::BitCast(du, xs[k]), hn::BitCast(du, c)));
+        const M before = hn::Gt(p, hn::Zero(d));
+        p = hn::IfThenElse(hn::AndNot(before, back), since, p);
+        hn::Store(p, d, per);
+        const M cycled = hn::Or(before, back);
+        all = all && hn::AllTrue(d, cycled);
+        if (refresh) hn::Store(hn::IfThenElse(cycled, c, xs[k]), d, cp);
+      }
+      if (refresh) checkpoint_step = a;
+      all_cycled = all;
+    }
+    if (all_cycled) {
+      // Each lane needs (steps - a) mod period more steps; lanes that are
+      // done stand still while the others finish.
+      V* xs[4] = {&x0, &x1, &x2, &x3};
+      HWY_ALIGN double left[kMaxLanes];
+      for (int k = 0; k < 4; ++k) {
+        int most = 0;
+        for (size_t l = 0; l < lanes; ++l) {
+          const int p = static_cast<int>(period[k * lanes + l]);
+          left[l] = static_cast<double>((steps - a) % p);
+          most = left[l] > most ? static_cast<int>(left[l]) : most;
+        }
+        const V todo = hn::Load(d, left);
+        for (int s = 0; s < most; ++s) {
+          const V y = Advance(d, r, vr, *xs[k]);
+          *xs[k] = hn::IfThenElse(hn::Lt(hn::Set(d, static_cast<double>(s)), todo), y, *xs[k]);
+        }
+      }
     }
     hn::StoreU(x0, d, out + i);
     hn::StoreU(x1, d, out + i + lanes);
