@@ -15,3 +15,34 @@ ctest --test-dir build --output-on-failure -j "$jobs"
 cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKD_WERROR=ON -DKD_SANITIZE=ON
 cmake --build build-sanitize -j "$jobs"
 ctest --test-dir build-sanitize --output-on-failure -j "$jobs"
+
+# Fuzzing with libFuzzer, when clang is here (this script installs it), for
+# a bounded time: a minute each in CI, a few seconds otherwise.
+if command -v clang++ >/dev/null; then
+  CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DKD_FUZZ=ON -DKD_WERROR=ON
+  cmake --build build-fuzz -j "$jobs" --target fuzz_program fuzz_fonts
+  seconds=${KD_FUZZ_SECONDS:-$([ "${CI:-}" = true ] && echo 60 || echo 10)}
+  for target in program fonts; do
+    corpus="build-fuzz/corpus-$target"
+    rm -rf build-fuzz/findings
+    mkdir -p "$corpus" build-fuzz/findings
+    echo "Fuzzing $target for $seconds s"
+    # The font target's skipped files would flood the log: its stderr is
+    # closed, and a finding is replayed below with its report.
+    mask=$([ "$target" = fonts ] && echo 2 || echo 0)
+    if ! "build-fuzz/tests/fuzz/fuzz_$target" -max_total_time="$seconds" -close_fd_mask="$mask" \
+      -artifact_prefix=build-fuzz/findings/ -print_final_stats=1 \
+      "$corpus" "tests/fuzz/corpus/$target" 2>&1 | tail -n 15; then
+      :
+    fi
+    for finding in build-fuzz/findings/*; do
+      [ -e "$finding" ] || continue
+      echo "Fuzzing $target found $finding:"
+      "build-fuzz/tests/fuzz/fuzz_$target" "$finding" || true
+      exit 1
+    done
+  done
+else
+  echo "clang is not installed: fuzzing skipped"
+fi

@@ -1,4 +1,5 @@
 #include "app/menue.h"
+#include "app/observer.h"
 
 #include <cstring>
 
@@ -146,13 +147,22 @@ void key_action(Beschreibung& b, MenuState& s, short k) {
   s.xyein = 0;
 }
 
+MenuObserver g_observer = nullptr;
+
 }  // namespace
+
+void set_menu_observer(MenuObserver observer) { g_observer = observer; }
+
+void notify_menu_observer(int event, const Beschreibung& b) {
+  if (g_observer != nullptr) g_observer(event, b);
+}
 
 void Menue(Beschreibung& b) {
   draw_panel(b);
   MenuState s;
   Start();
   Abfrage(b);
+  notify_menu_observer(kAfterQuery, b);
   MouseInit();
   s.ende = 0;
   s.xyein = 0;
@@ -161,7 +171,10 @@ void Menue(Beschreibung& b) {
       s.rtn = GetMouseEvent(&ev);
       // Each button is tested on its own, against ev as it stands.
       for (short k = 0; k < 6; ++k) {
-        if (on_button(k) && ev.fsBtn == 1) mouse_action(b, s, k);
+        if (on_button(k) && ev.fsBtn == 1) {
+          mouse_action(b, s, k);
+          notify_menu_observer(k, b);
+        }
       }
       if (s.xyein == 1) Zeigerschritt(b, s);
     }
@@ -170,7 +183,10 @@ void Menue(Beschreibung& b) {
     s.position = Fenster3(s.position, s.Taste);
     SetZgrSicht(1);
     for (short k = 0; k < 6; ++k) {
-      if (s.position == k && s.Taste == 13) key_action(b, s, k);
+      if (s.position == k && s.Taste == 13) {
+        key_action(b, s, k);
+        notify_menu_observer(k, b);
+      }
     }
   }
 }

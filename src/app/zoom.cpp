@@ -1,6 +1,7 @@
 #include <cstring>
 
 #include "app/menue.h"
+#include "app/observer.h"
 #include "diagram/koordinaten.h"
 #include "diagram/umwandlung.h"
 #include "gfx/fonts.h"
@@ -76,6 +77,7 @@ void drag(Beschreibung& b) {
   show_value(4, 517, 231, 611, 242, 517, 230, b.yunten);
   zahl_zu_text(b, b.Zyoben, b.yoben);
   show_value(4, 517, 211, 611, 222, 517, 210, b.yoben);
+  notify_menu_observer(kAfterZoom, b);
 }
 
 }  // namespace

@@ -1,0 +1,48 @@
+#include "program_harness.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/menue.h"
+#include "app/observer.h"
+#include "input/mouse.h"
+#include "platform/machine.h"
+#include "platform/script/script_host.h"
+#include "record_checks.h"
+#include "script_from_bytes.h"
+
+namespace kd::test {
+
+namespace {
+
+void check(int event, const Beschreibung& b) {
+  if (const char* broken = broken_promise(event, b)) {
+    std::fprintf(stderr, "after menu step %d: %s\n", event, broken);
+    std::abort();
+  }
+}
+
+}  // namespace
+
+std::uint64_t run_program_on_bytes(const std::uint8_t* data, std::size_t size) {
+  platform::ScriptHost host(script_from_bytes(data, size));
+  platform::Machine machine;
+  machine.host = &host;
+  platform::MachineScope scope(machine);
+  ResetMouseLayer();
+  set_menu_observer(check);
+  Beschreibung b{};
+  try {
+    RunProgram(b);
+  } catch (const platform::ScriptExhausted&) {
+    // A dialog still waiting when the input ran out: a normal end here.
+  }
+  set_menu_observer(nullptr);
+  if (!texts_terminated(b)) {
+    std::fprintf(stderr, "a text field lost its terminating zero\n");
+    std::abort();
+  }
+  return host.busy_pumps();
+}
+
+}  // namespace kd::test

@@ -1,0 +1,55 @@
+#include "record_checks.h"
+
+#include <cstring>
+
+#include "app/observer.h"
+
+namespace kd::test {
+
+namespace {
+
+bool terminated(const char (&t)[80]) { return std::memchr(t, 0, sizeof(t)) != nullptr; }
+
+bool valid_gen(float g) { return g == 0.05f || g == 0.0025f || g == 0.001f || g == 0.0001f; }
+
+}  // namespace
+
+bool texts_terminated(const Beschreibung& b) {
+  return terminated(b.Wert) && terminated(b.Startwert) && terminated(b.Endwert) &&
+         terminated(b.Aufloesung) && terminated(b.Genauigkeit) && terminated(b.yunten) &&
+         terminated(b.yoben) && terminated(b.Lausg) && terminated(b.Rausg) &&
+         terminated(b.xA) && terminated(b.yA);
+}
+
+const char* broken_promise(int event, const Beschreibung& b) {
+  if (!texts_terminated(b)) return "a text field lost its terminating zero";
+  const bool r_interval = 1.0f <= b.ZStartwert && b.ZStartwert < b.ZEndwert && b.ZEndwert <= 4.0f;
+  const bool resolution = b.ZAufloesung >= 100 && b.ZAufloesung <= 500;
+  const bool level = b.ZGenauigkeit >= 1 && b.ZGenauigkeit <= 4 && valid_gen(b.gen);
+  const bool y_range = 0.000001 <= b.Zyunten && b.Zyunten < b.Zyoben && b.Zyoben <= 1.0f;
+  switch (event) {
+    case kAfterQuery:
+      if (!r_interval) return "start-up query left a bad r interval";
+      if (!resolution || !level) return "start-up query left a bad resolution or level";
+      break;
+    case 0:
+      if (!r_interval) return "Start-Endwert: left a bad r interval";
+      break;
+    case 1:
+      if (!resolution || !level) return "Auflösung: left a bad resolution or level";
+      break;
+    case 2:
+      if (!y_range) return "y-Bereich: left a bad y range";
+      break;
+    case kAfterZoom:
+      // A zoom may leave the shown ranges, but never empties them.
+      if (!(b.ZStartwert < b.ZEndwert) || !(b.Zyunten < b.Zyoben)) return "zoom emptied a range";
+      break;
+    default:
+      break;
+  }
+  if (event != kAfterQuery && (!resolution || !level)) return "resolution or level out of range";
+  return nullptr;
+}
+
+}  // namespace kd::test

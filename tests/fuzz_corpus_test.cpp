@@ -1,0 +1,45 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <vector>
+
+#include "program_harness.h"
+
+namespace kd {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::uint8_t> read_bytes(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+// The fuzzer's seed corpus, run as ordinary tests: every input keeps the
+// record's promises (the harness aborts otherwise) and computes within bounds.
+TEST(FuzzCorpus, EverySeedKeepsTheRecordsPromises) {
+  int inputs = 0;
+  for (const auto& entry : fs::directory_iterator(KD_FUZZ_CORPUS "/program")) {
+    const std::vector<std::uint8_t> bytes = read_bytes(entry.path());
+    SCOPED_TRACE(entry.path().filename().string());
+    const std::uint64_t columns = test::run_program_on_bytes(bytes.data(), bytes.size());
+    EXPECT_LE(columns, 641u * 64);  // at most 641 columns a diagram
+    ++inputs;
+  }
+  EXPECT_GT(inputs, 0);
+}
+
+// Random bytes of every kind: the same promises hold.
+TEST(FuzzCorpus, RandomInputsKeepThemToo) {
+  std::mt19937 rng(8);
+  for (int run = 0; run < 40; ++run) {
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(rng() % 200));
+    for (auto& b : bytes) b = static_cast<std::uint8_t>(rng());
+    test::run_program_on_bytes(bytes.data(), bytes.size());
+  }
+}
+
+}  // namespace
+}  // namespace kd
