@@ -23,6 +23,19 @@ void xyLeiste(Beschreibung&) {
   outgtext("y:");
 }
 
+namespace {
+
+// A value field of the bar: light grey again, then the text in yellow.
+void show_field(short x1, short x2, const char* text) {
+  setcolor(7);
+  rectangle(kGFillInterior, x1, 8, x2, 22);
+  setcolor(14);
+  moveto(x1, 8);
+  outgtext(text);
+}
+
+}  // namespace
+
 void Koordinaten(Beschreibung& b) {
   const int px = ev.x, py = ev.y;
   // The diagram's mapping inverted, each step rounded to single precision
@@ -35,22 +48,14 @@ void Koordinaten(Beschreibung& b) {
               .to_float();
   b.xk = xpos1;
   zahl_zu_text(b, b.xk, b.xA);
-  setcolor(7);
-  rectangle(kGFillInterior, 23, 8, 100, 22);
-  setcolor(14);
-  moveto(23, 8);
-  outgtext(b.xA);
+  show_field(23, 100, b.xA);
 
   const float yausg = (Extended(int{b.ZAufloesung}) * Extended(0.6)).to_float();
   float ypos1 = ((Extended(b.Zyoben) - Extended(b.Zyunten)) / Extended(yausg)).to_float();
   ypos1 = (Extended(400 - py) * Extended(ypos1) + Extended(b.Zyunten)).to_float();
   b.yk = ypos1;
   zahl_zu_text(b, b.yk, b.yA);
-  setcolor(7);
-  rectangle(kGFillInterior, 123, 8, 230, 22);
-  setcolor(14);
-  moveto(123, 8);
-  outgtext(b.yA);
+  show_field(123, 230, b.yA);
 }
 
 }  // namespace kd
