@@ -71,6 +71,13 @@ if [ "$case" = zoom ]; then
   same_as_replay "the zoomed diagram"
 fi
 
+# F12 writes the screen into the current directory, as the replay shows it.
+step xdotool key F12
+sleep 0.5
+shot=$(ls "$work"/kolvaro-draw-*.png 2>/dev/null | head -n 1)
+[ -n "$shot" ] || fail "F12 wrote no screenshot: $(cat "$work/draw.log")"
+"$compare" "$work/expected.png" "$shot" >/dev/null || fail "the screenshot differs from the screen"
+
 # "Ende:" ends the program with status 0.
 step xdotool mousemove --window "$win" 567 407
 xdotool mousedown 1; sleep 0.15; xdotool mouseup 1

@@ -1,6 +1,7 @@
 #include "platform/sdl/sdl_host.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <vector>
 
@@ -42,6 +43,26 @@ std::vector<std::uint32_t> code_points(const char* s) {
 }  // namespace
 
 std::unique_ptr<SdlHost> SdlHost::open(std::string* error) {
+  // A desktop's window system only: without one SDL would fall back to an
+  // invisible offscreen or console driver and the program would wait for
+  // keys nobody can type. SDL_VIDEODRIVER still chooses, as SDL documents.
+  if (std::getenv("SDL_VIDEODRIVER") == nullptr) {
+#if defined(__APPLE__)
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "cocoa");
+#elif defined(_WIN32)
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "windows");
+#else
+    std::string drivers;
+    if (std::getenv("WAYLAND_DISPLAY") != nullptr) drivers += "wayland,";
+    if (std::getenv("DISPLAY") != nullptr) drivers += "x11";
+    if (drivers.empty()) {
+      *error = "cannot open a window: no display (DISPLAY is not set); without a display run "
+               "scripts headless with kolvaro-replay";
+      return nullptr;
+    }
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+#endif
+  }
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     *error = std::string("cannot open a window (") + SDL_GetError() +
              "); without a display run scripts headless with kolvaro-replay";
