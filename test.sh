@@ -8,6 +8,15 @@ kd_install_packages
 
 jobs=$(nproc 2>/dev/null || echo 2)
 
+# The sources follow the committed .clang-format.
+if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+  if ! git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror 2>/dev/null; then
+    echo "Formatting differs from .clang-format; fix it with:"
+    echo "  git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format -i"
+    exit 1
+  fi
+fi
+
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKD_WERROR=ON
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"

@@ -55,7 +55,8 @@ std::vector<double> column_rs(const kd::Beschreibung& b) {
 
 std::vector<double> seeds(float gen) {
   std::vector<double> s;
-  for (double xa = 0.001; xa <= 1.0; xa = (kd::numeric::Extended(xa) + kd::numeric::Extended(gen)).to_double()) {
+  for (double xa = 0.001; xa <= 1.0;
+       xa = (kd::numeric::Extended(xa) + kd::numeric::Extended(gen)).to_double()) {
     s.push_back(xa);
   }
   return s;
@@ -115,9 +116,8 @@ int main(int argc, char** argv) {
   const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
   std::printf("kernel %s, %u cores; steps per second (ratios to the reference)\n",
               kd::orbit_fast_target(), cores);
-  std::printf("%-10s %5s %12s %9s %12s %9s %12s %12s %9s %8s  %s\n", "r", "level", "steps",
-              "all s", "all st/s", "one s", "one st/s", "ref st/s", "yard st/s", "all/yard",
-              "checksum");
+  std::printf("%-10s %5s %12s %9s %12s %9s %12s %12s %9s %8s  %s\n", "r", "level", "steps", "all s",
+              "all st/s", "one s", "one st/s", "ref st/s", "yard st/s", "all/yard", "checksum");
   const std::pair<float, float> ranges[] = {{2.8f, 4.0f}, {1.0f, 4.0f}};
   for (auto [start, end] : ranges) {
     for (int level = 1; level <= 4; ++level) {
@@ -139,8 +139,8 @@ int main(int argc, char** argv) {
                   yard / all.seconds, static_cast<unsigned long long>(all.sum),
                   equal ? "" : "  MISMATCH");
       if (reference) {
-        std::printf("%-10s %5s   all/ref %.1fx   one/ref %.1fx\n", "", "", ref.seconds / all.seconds,
-                    ref.seconds / one.seconds);
+        std::printf("%-10s %5s   all/ref %.1fx   one/ref %.1fx\n", "", "",
+                    ref.seconds / all.seconds, ref.seconds / one.seconds);
       }
       std::fflush(stdout);
       if (!equal) return 1;

@@ -50,7 +50,9 @@ std::string random_session(long events) {
   std::string s =
       "key Return\ntype 2.8\nkey Return\ntype 4\nkey Return\ntype 100\nkey Return\ntype 1\n"
       "key Return\nclick 567 357\n";
-  auto num = [&](int lo, int hi) { return std::to_string(lo + static_cast<int>(rng() % (hi - lo + 1))); };
+  auto num = [&](int lo, int hi) {
+    return std::to_string(lo + static_cast<int>(rng() % (hi - lo + 1)));
+  };
   long n = 0;
   while (n < events) {
     const unsigned kind = rng() % 1000;

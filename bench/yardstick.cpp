@@ -3,10 +3,10 @@
 
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "yardstick.cpp"
+#include "yardstick.h"
+
 #include "hwy/foreach_target.h"  // IWYU pragma: keep
 #include "hwy/highway.h"
-
-#include "yardstick.h"
 
 HWY_BEFORE_NAMESPACE();
 namespace kd_bench {

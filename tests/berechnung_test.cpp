@@ -1,3 +1,5 @@
+#include "diagram/berechnung.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -5,7 +7,6 @@
 #include <vector>
 
 #include "app/beschreibung.h"
-#include "diagram/berechnung.h"
 #include "diagram/orbit.h"
 #include "gfx/graphics.h"
 #include "input/mouse.h"
@@ -75,9 +76,9 @@ struct SpanCase {
 
 TEST_F(Diagram, ColumnsFollowTheResolutionAndTheAccumulatedR) {
   const SpanCase cases[] = {
-      {1.0f, 4.0f, 500, 10, 510},   // 501 columns, the last on the frame's edge
-      {2.8f, 4.0f, 500, 10, 509},   // r passes 4 by a few ulps: 500 columns
-      {2.8f, 4.0f, 333, 94, 427},   // half of 333 is taken as 166
+      {1.0f, 4.0f, 500, 10, 510},  // 501 columns, the last on the frame's edge
+      {2.8f, 4.0f, 500, 10, 509},  // r passes 4 by a few ulps: 500 columns
+      {2.8f, 4.0f, 333, 94, 427},  // half of 333 is taken as 166
       {3.5f, 4.0f, 100, 210, 310},
   };
   for (const SpanCase& c : cases) {

@@ -18,7 +18,9 @@ struct EntryCase {
   float zwert;         // ZWert when accepted
 };
 
-void PrintTo(const EntryCase& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const EntryCase& c, std::ostream* os) {
+  *os << c.what;
+}
 
 class EntryField : public test::ProgramTest, public ::testing::WithParamInterface<EntryCase> {};
 
@@ -48,23 +50,23 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, EntryField,
     ::testing::Values(
         EntryCase{"plain value", false, "", "type 2.8\nkey Return\n", true, "2.8", 2.8f},
-        EntryCase{"tenth character replaces the ninth", true, "",
-                  "type 0.12345678\nkey Return\n", true, "0.1234568", 0.1234568f},
+        EntryCase{"tenth character replaces the ninth", true, "", "type 0.12345678\nkey Return\n",
+                  true, "0.1234568", 0.1234568f},
         EntryCase{"many more characters still replace the ninth", true, "",
                   "type 0.123456789999\nkey Return\n", true, "0.1234569", 0.1234569f},
         EntryCase{"backspace after nine removes two", true, "",
                   "type 0.1234567\nkey Backspace\nkey Return\n", true, "0.12345", 0.12345f},
         EntryCase{"backspace after fewer removes one", false, "",
                   "type 2.55\nkey Backspace\nkey Return\n", true, "2.5", 2.5f},
-        EntryCase{"backspace in an empty field", false, "",
-                  "key Backspace\ntype 3\nkey Return\n", true, "3", 3.0f},
+        EntryCase{"backspace in an empty field", false, "", "key Backspace\ntype 3\nkey Return\n",
+                  true, "3", 3.0f},
         EntryCase{"other keys store nothing", false, "",
                   "type 2\nkey a\nkey Escape\nkey F1\nkey Tab\nkey Left\ntype -,.5\nkey Return\n",
                   true, "2.5", 2.5f},
         EntryCase{"first key replaces the old text", false, "3.75", "type 2\nkey Return\n", true,
                   "2", 2.0f},
-        EntryCase{"return first converts the old text", false, "3.75", "key Return\n", true,
-                  "3.75", 3.75f},
+        EntryCase{"return first converts the old text", false, "3.75", "key Return\n", true, "3.75",
+                  3.75f},
         EntryCase{"return first on an empty field", false, "", "key Return\n", false, "", 0},
         EntryCase{"return first in the y field converts its 0", true, "2", "key Return\n", false,
                   "", 0},
@@ -76,12 +78,12 @@ INSTANTIATE_TEST_SUITE_P(
                   "4.0000001", 4.0f},
         EntryCase{"4.000001 is above 4", false, "", "type 4.000001\nkey Return\n", false, "", 0},
         EntryCase{"1 and 4 are the ends", false, "", "type 1\nkey Return\n", true, "1", 1.0f},
-        EntryCase{"0.000001 lies below as a float", true, "", "type 0.000001\nkey Return\n",
-                  false, "", 0},
+        EntryCase{"0.000001 lies below as a float", true, "", "type 0.000001\nkey Return\n", false,
+                  "", 0},
         EntryCase{"0.0000011 is accepted", true, "", "type 0.0000011\nkey Return\n", true,
                   "0.0000011", 0.0000011f},
-        EntryCase{"a refusal, then a value", false, "",
-                  "type 5\nkey Return\ntype 3\nkey Return\n", true, "3", 3.0f}));
+        EntryCase{"a refusal, then a value", false, "", "type 5\nkey Return\ntype 3\nkey Return\n",
+                  true, "3", 3.0f}));
 
 using EntryMessage = test::ProgramTest;
 

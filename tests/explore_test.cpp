@@ -147,9 +147,8 @@ TEST_F(Zoom, DragOffTheDiagramGivesValuesBeyondTheRange) {
   EXPECT_EQ(run_program(computed("1", "4", "100") +
                         "move 250 380\npress left\nmove 0 479\nrelease left\nclick 567 357\n"),
             -1);
-  EXPECT_EQ(count(511, 0, 639, 479, 4) - count(515, 230, 613, 244, 4) -
-                count(515, 210, 613, 224, 4),
-            0);
+  EXPECT_EQ(
+      count(511, 0, 639, 479, 4) - count(515, 230, 613, 244, 4) - count(515, 210, 613, 224, 4), 0);
 }
 
 TEST_F(Zoom, ThePeriodThreeWindowEnlarged) {

@@ -1,3 +1,5 @@
+#include "numeric/extended.h"
+
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -6,7 +8,6 @@
 #include <limits>
 #include <random>
 
-#include "numeric/extended.h"
 #include "numeric/soft_extended.h"
 
 namespace kd::numeric {
@@ -104,7 +105,7 @@ TEST(SoftExtended, RoundsTiesToEvenAtSixtyFourBits) {
 TEST(SoftExtended, ConversionsOfSpecialAndSubnormalValues) {
   const double tiny = std::numeric_limits<double>::denorm_min();
   EXPECT_EQ(SoftExtended(tiny).to_double(), tiny);
-  EXPECT_EQ((SoftExtended(tiny) * SoftExtended(0.5)).to_double(), 0.0);   // tie to even 0
+  EXPECT_EQ((SoftExtended(tiny) * SoftExtended(0.5)).to_double(), 0.0);    // tie to even 0
   EXPECT_EQ((SoftExtended(tiny) * SoftExtended(0.75)).to_double(), tiny);  // above the tie
   EXPECT_EQ((SoftExtended(1e308) * SoftExtended(10.0)).to_double(),
             std::numeric_limits<double>::infinity());

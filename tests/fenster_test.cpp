@@ -1,7 +1,8 @@
+#include "screen/fenster.h"
+
 #include <gtest/gtest.h>
 
 #include "gfx/graphics.h"
-#include "screen/fenster.h"
 #include "support/screen_fixture.h"
 
 namespace kd {

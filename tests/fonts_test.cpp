@@ -1,3 +1,5 @@
+#include "gfx/fonts.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -5,9 +7,8 @@
 #include <random>
 #include <vector>
 
-#include "platform/cp437.h"
-#include "gfx/fonts.h"
 #include "gfx/graphics.h"
+#include "platform/cp437.h"
 #include "support/golden.h"
 #include "support/screen_fixture.h"
 
@@ -95,7 +96,7 @@ TEST_F(Fonts, OnlyGlyphPixelsAreSetInTheCurrentColour) {
     }
   }
   ASSERT_GT(right, left + 3);
-  EXPECT_GE(count(left, 100, left, 113, 4), 8);   // left stem
+  EXPECT_GE(count(left, 100, left, 113, 4), 8);    // left stem
   EXPECT_GE(count(right, 100, right, 113, 4), 8);  // right stem
   EXPECT_EQ(count(0, 0, 639, 99, 4), 0);           // nothing above the cell
   EXPECT_EQ(count(0, 114, 639, 479, 4), 0);        // nor below its 14 rows
@@ -164,8 +165,8 @@ TEST_F(Fonts, GoldenSampleOfTheThreeSizes) {
   outgtext("Kolvaro-Draw 1.0");
   setfont(kStandard.c_str());
   static constexpr auto lines14 = std::array{
-      dos("Startwert:"), dos("Endwert:"),   dos("Auflösung x:"), dos("Genauigkeit:"),
-      dos("y - Bereich:"), dos("Start-Endwert:"), dos("Auflösung:"), dos("y-Bereich:"),
+      dos("Startwert:"),   dos("Endwert:"),       dos("Auflösung x:"), dos("Genauigkeit:"),
+      dos("y - Bereich:"), dos("Start-Endwert:"), dos("Auflösung:"),   dos("y-Bereich:"),
   };
   short y = 50;
   for (const auto& t : lines14) {
@@ -174,9 +175,9 @@ TEST_F(Fonts, GoldenSampleOfTheThreeSizes) {
     outgtext(t.c_str());
     y = static_cast<short>(y + 20);
   }
-  static constexpr auto more14 = std::array{dos("Berechnen:"), dos("Hilfe:"), dos("Ende:"),
-                                            dos("Falsche Eingabe"),
-                                            dos("Endwert kleiner als Startwert")};
+  static constexpr auto more14 =
+      std::array{dos("Berechnen:"), dos("Hilfe:"), dos("Ende:"), dos("Falsche Eingabe"),
+                 dos("Endwert kleiner als Startwert")};
   for (const auto& t : more14) {
     setcolor(1);
     moveto(20, y);
@@ -243,7 +244,8 @@ class BadFontFiles : public ::testing::Test {
   }
   std::string write(const std::string& name, const std::vector<char>& bytes) {
     std::string path = (dir_ / name).string();
-    std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     return path;
   }
   fs::path dir_;
@@ -304,11 +306,10 @@ TEST(FontPatterns, GlobWithoutCase) {
     const char* name;
     const char* pattern;
     bool match;
-  } cases[] = {{"HELV.FON", "*.FON", true},   {"helv.fon", "*.FON", true},
-               {"x.FON.bak", "*.FON", false}, {".FON", "*.FON", true},
-               {"HELV.FNT", "*.FON", false},  {"A.FON", "?.FON", true},
-               {"AB.FON", "?.FON", false},    {"aXbXc", "a*b*c", true},
-               {"abc", "a*b*d", false}};
+  } cases[] = {
+      {"HELV.FON", "*.FON", true}, {"helv.fon", "*.FON", true},  {"x.FON.bak", "*.FON", false},
+      {".FON", "*.FON", true},     {"HELV.FNT", "*.FON", false}, {"A.FON", "?.FON", true},
+      {"AB.FON", "?.FON", false},  {"aXbXc", "a*b*c", true},     {"abc", "a*b*d", false}};
   for (const Case& c : cases) EXPECT_EQ(matches_pattern(c.name, c.pattern), c.match) << c.name;
 }
 
@@ -317,7 +318,8 @@ TEST(HelvFile, RegeneratesByteForByteFromTheDebianBitmaps) {
       !fs::exists("/usr/share/fonts/X11/100dpi/helvR14.pcf.gz")) {
     GTEST_SKIP() << "xfonts-75dpi and xfonts-100dpi are not installed";
   }
-  const fs::path out = fs::temp_directory_path() / ("kd-helv-" + std::to_string(::getpid()) + ".fon");
+  const fs::path out =
+      fs::temp_directory_path() / ("kd-helv-" + std::to_string(::getpid()) + ".fon");
   const std::string cmd = std::string(KD_MAKE_HELV_FON) + " " + out.string() + " >/dev/null";
   ASSERT_EQ(std::system(cmd.c_str()), 0);
   std::ifstream in(out, std::ios::binary);

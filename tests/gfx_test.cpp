@@ -29,9 +29,8 @@ TEST_F(Gfx, LinesIncludeBothEndsInEveryDirection) {
   struct Case {
     short x0, y0, x1, y1;
     int pixels;
-  } cases[] = {{10, 10, 20, 10, 11}, {20, 10, 10, 10, 11}, {5, 5, 5, 0, 6},
-               {0, 0, 7, 7, 8},      {7, 0, 0, 7, 8},      {3, 3, 3, 3, 1},
-               {0, 0, 10, 3, 11}};
+  } cases[] = {{10, 10, 20, 10, 11}, {20, 10, 10, 10, 11}, {5, 5, 5, 0, 6},  {0, 0, 7, 7, 8},
+               {7, 0, 0, 7, 8},      {3, 3, 3, 3, 1},      {0, 0, 10, 3, 11}};
   for (const Case& c : cases) {
     setvideomode(kVres16Color);
     setcolor(4);
@@ -39,7 +38,8 @@ TEST_F(Gfx, LinesIncludeBothEndsInEveryDirection) {
     lineto(c.x1, c.y1);
     EXPECT_EQ(px(c.x0, c.y0), 4);
     EXPECT_EQ(px(c.x1, c.y1), 4);
-    EXPECT_EQ(count(0, 0, 30, 30, 4), c.pixels) << c.x0 << "," << c.y0 << "-" << c.x1 << "," << c.y1;
+    EXPECT_EQ(count(0, 0, 30, 30, 4), c.pixels)
+        << c.x0 << "," << c.y0 << "-" << c.x1 << "," << c.y1;
   }
 }
 

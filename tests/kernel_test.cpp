@@ -56,9 +56,26 @@ TEST(FastKernel, EdgeValuesMatchTheReference) {
   const double inf = std::numeric_limits<double>::infinity();
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const double tiny = std::numeric_limits<double>::denorm_min();
-  const std::vector<double> rs = {1.0,   3.0,    4.0,   0.0,   -0.0,  -1.5,   -2.0,   -2.5,
-                                  4.5,   1e-300, 1e300, 1e308, inf,   -inf,   nan,    tiny,
-                                  0x1p-890, 0x1p1000, std::nextafter(4.0, 5.0), 3.5699456};
+  const std::vector<double> rs = {1.0,
+                                  3.0,
+                                  4.0,
+                                  0.0,
+                                  -0.0,
+                                  -1.5,
+                                  -2.0,
+                                  -2.5,
+                                  4.5,
+                                  1e-300,
+                                  1e300,
+                                  1e308,
+                                  inf,
+                                  -inf,
+                                  nan,
+                                  tiny,
+                                  0x1p-890,
+                                  0x1p1000,
+                                  std::nextafter(4.0, 5.0),
+                                  3.5699456};
   const std::vector<double> xs = {0.0,
                                   -0.0,
                                   1.0,
@@ -125,10 +142,10 @@ class WholeDiagrams : public test::ScreenTest {};
 TEST_F(WholeDiagrams, ProductionAndReferenceDrawTheSamePixels) {
   constexpr float kGen[] = {0.05f, 0.0025f, 0.001f, 0.0001f};
   const DiagramCase cases[] = {
-      {2.8f, 4.0f, 500, 1, 0.001f, 1.0f},     {1.0f, 4.0f, 300, 1, 0.001f, 1.0f},
-      {3.82f, 3.86f, 200, 2, 0.001f, 1.0f},   {3.5f, 3.6f, 100, 3, 0.3f, 0.4f},
-      {3.0f, 3.0f, 100, 4, 0.001f, 1.0f},     {3.9f, 3.9f, 100, 4, 0.5f, 0.5001f},
-      {-2.5f, 0.5f, 100, 1, -3.0f, 3.0f},     {3.9f, 4.6f, 100, 1, 0.001f, 1.0f},
+      {2.8f, 4.0f, 500, 1, 0.001f, 1.0f},   {1.0f, 4.0f, 300, 1, 0.001f, 1.0f},
+      {3.82f, 3.86f, 200, 2, 0.001f, 1.0f}, {3.5f, 3.6f, 100, 3, 0.3f, 0.4f},
+      {3.0f, 3.0f, 100, 4, 0.001f, 1.0f},   {3.9f, 3.9f, 100, 4, 0.5f, 0.5001f},
+      {-2.5f, 0.5f, 100, 1, -3.0f, 3.0f},   {3.9f, 4.6f, 100, 1, 0.001f, 1.0f},
   };
   for (const DiagramCase& c : cases) {
     Beschreibung b{};

@@ -4,11 +4,11 @@
 #include <string>
 
 #include "app/menue.h"
-#include "platform/script/script_host.h"
-#include "support/golden.h"
 #include "gfx/fonts.h"
 #include "gfx/graphics.h"
 #include "input/mouse.h"
+#include "platform/script/script_host.h"
+#include "support/golden.h"
 #include "support/program_fixture.h"
 
 namespace kd {
@@ -86,9 +86,9 @@ TEST_F(Program, ButtonHitRectanglesIncludeTheirEdges) {
                            {540, 291, true},  {514, 280, false}, {620, 280, false},
                            {540, 273, false}, {540, 292, false}};
   for (const HitCase& c : cases) {
-    EXPECT_EQ(run_program(start_up() + "click " + std::to_string(c.x) + " " +
-                          std::to_string(c.y) + "\n"),
-              -1);
+    EXPECT_EQ(
+        run_program(start_up() + "click " + std::to_string(c.x) + " " + std::to_string(c.y) + "\n"),
+        -1);
     // A hit opens "Start-Endwert:": its light grey box over the black query area.
     EXPECT_EQ(px(300, 285) == 7, c.hit) << c.x << "," << c.y;
   }

@@ -1,7 +1,8 @@
+#include "input/mouse.h"
+
 #include <gtest/gtest.h>
 
 #include "gfx/graphics.h"
-#include "input/mouse.h"
 #include "support/screen_fixture.h"
 
 namespace kd {

@@ -94,7 +94,9 @@ struct KeyCase {
   int ch, scan;
 };
 
-void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.spec; }
+void PrintTo(const KeyCase& c, std::ostream* os) {
+  *os << c.spec;
+}
 
 class BiosKeyTable : public ::testing::TestWithParam<KeyCase> {};
 
@@ -106,20 +108,21 @@ TEST_P(BiosKeyTable, ReportsTheBiosPair) {
   EXPECT_EQ(k->scan, c.scan) << c.spec;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Keys, BiosKeyTable,
-    ::testing::Values(KeyCase{"Tab", 9, 0x0F}, KeyCase{"Shift+Tab", 0, 0x0F},
-                      KeyCase{"Return", 13, 0x1C}, KeyCase{"Enter", 13, 0x1C},
-                      KeyCase{"Backspace", 8, 0x0E}, KeyCase{"Escape", 27, 0x01},
-                      KeyCase{"Ctrl+I", 9, 0x17}, KeyCase{"Ctrl+M", 13, 0x32},
-                      KeyCase{"Ctrl+O", 15, 0x18}, KeyCase{"Ctrl+A", 1, 0x1E},
-                      KeyCase{"Ctrl+Z", 26, 0x2C}, KeyCase{"Alt+X", 0, 0x2D},
-                      KeyCase{"F1", 0, 0x3B}, KeyCase{"F10", 0, 0x44}, KeyCase{"F12", 0, 0x86},
-                      KeyCase{"Shift+F1", 0, 0x54}, KeyCase{"Up", 0, 0x48},
-                      KeyCase{"Left", 0, 0x4B}, KeyCase{"0", '0', 0x0B}, KeyCase{"1", '1', 0x02},
-                      KeyCase{".", '.', 0x34}, KeyCase{"KP.", '.', 0x53},
-                      KeyCase{"KP7", '7', 0x47}, KeyCase{"a", 'a', 0x1E},
-                      KeyCase{"Shift+a", 'A', 0x1E}, KeyCase{"Space", ' ', 0x39}));
+INSTANTIATE_TEST_SUITE_P(Keys, BiosKeyTable,
+                         ::testing::Values(KeyCase{"Tab", 9, 0x0F}, KeyCase{"Shift+Tab", 0, 0x0F},
+                                           KeyCase{"Return", 13, 0x1C}, KeyCase{"Enter", 13, 0x1C},
+                                           KeyCase{"Backspace", 8, 0x0E},
+                                           KeyCase{"Escape", 27, 0x01}, KeyCase{"Ctrl+I", 9, 0x17},
+                                           KeyCase{"Ctrl+M", 13, 0x32}, KeyCase{"Ctrl+O", 15, 0x18},
+                                           KeyCase{"Ctrl+A", 1, 0x1E}, KeyCase{"Ctrl+Z", 26, 0x2C},
+                                           KeyCase{"Alt+X", 0, 0x2D}, KeyCase{"F1", 0, 0x3B},
+                                           KeyCase{"F10", 0, 0x44}, KeyCase{"F12", 0, 0x86},
+                                           KeyCase{"Shift+F1", 0, 0x54}, KeyCase{"Up", 0, 0x48},
+                                           KeyCase{"Left", 0, 0x4B}, KeyCase{"0", '0', 0x0B},
+                                           KeyCase{"1", '1', 0x02}, KeyCase{".", '.', 0x34},
+                                           KeyCase{"KP.", '.', 0x53}, KeyCase{"KP7", '7', 0x47},
+                                           KeyCase{"a", 'a', 0x1E}, KeyCase{"Shift+a", 'A', 0x1E},
+                                           KeyCase{"Space", ' ', 0x39}));
 
 TEST(BiosKeys, UnknownNamesAndUnreportedCombinationsAreRefused) {
   EXPECT_FALSE(keystroke_for("NoSuchKey"));

@@ -1,7 +1,8 @@
+#include "platform/script/script_host.h"
+
 #include <gtest/gtest.h>
 
 #include "platform/machine.h"
-#include "platform/script/script_host.h"
 
 namespace kd::platform {
 namespace {

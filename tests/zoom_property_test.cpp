@@ -36,7 +36,8 @@ TEST(ZoomProperty, AnyDragLeavesAComputableRecord) {
         "key Return\ntype 2.8\nkey Return\ntype 4\nkey Return\ntype 100\nkey Return\ntype 1\n"
         "key Return\nclick 567 357\n";
     for (int drag = 0; drag < 3; ++drag) {
-      auto [x1, y1] = std::pair{210 + static_cast<int>(rng() % 101), 340 + static_cast<int>(rng() % 61)};
+      auto [x1, y1] =
+          std::pair{210 + static_cast<int>(rng() % 101), 340 + static_cast<int>(rng() % 61)};
       auto [x2, y2] = point(pick(rng));
       if (pick(rng) == 1) x2 = x1;  // the same column
       if (pick(rng) == 2) y2 = y1;  // the same row

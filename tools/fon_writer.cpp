@@ -48,7 +48,7 @@ class Bytes {
   std::vector<std::uint8_t> data_;
 };
 
-constexpr int kFntHeaderSize = 118;  // version 2.0
+constexpr int kFntHeaderSize = 118;       // version 2.0
 constexpr int kFontDirEntryHeader = 113;  // the header up to dfFace's end
 
 }  // namespace

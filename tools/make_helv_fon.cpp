@@ -28,8 +28,8 @@ struct Source {
 };
 
 // Cells of 12, 14 and 20 pixels: the sizes the program asks for.
-constexpr Source kSources[] = {{"75", "helvR10.pcf.gz"}, {"75", "helvR12.pcf.gz"},
-                               {"100", "helvR14.pcf.gz"}};
+constexpr Source kSources[] = {
+    {"75", "helvR10.pcf.gz"}, {"75", "helvR12.pcf.gz"}, {"100", "helvR14.pcf.gz"}};
 
 int bdf_int(FT_Face face, const char* name, int fallback) {
   BDF_PropertyRec p;
@@ -64,7 +64,8 @@ FntGlyph convert_glyph(FT_Face face, FT_UInt index, int ascent, int height) {
 
 FntFont convert(FT_Library lib, const std::string& path) {
   FT_Face face = nullptr;
-  if (FT_New_Face(lib, path.c_str(), 0, &face) != 0) throw std::runtime_error("cannot open " + path);
+  if (FT_New_Face(lib, path.c_str(), 0, &face) != 0)
+    throw std::runtime_error("cannot open " + path);
   if (face->num_fixed_sizes < 1 || FT_Select_Size(face, 0) != 0) {
     FT_Done_Face(face);
     throw std::runtime_error(path + " is not a bitmap font");

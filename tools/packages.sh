@@ -2,7 +2,7 @@
 # The X bitmap fonts let a test rebuild fonts/HELV.FON from its sources;
 # fonts-wine gives a test a real .FON file that nobody here wrote. Xvfb,
 # xdotool and ImageMagick run the window tests; clang builds the fuzzers.
-KD_PACKAGES=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libpng-dev libfreetype-dev
+KD_PACKAGES=(cmake ninja-build g++ pkg-config clang-format libgtest-dev libgmock-dev libpng-dev libfreetype-dev
   libsdl2-dev libhwy-dev xfonts-75dpi xfonts-100dpi fonts-wine xvfb xdotool imagemagick
   clang libclang-rt-14-dev)
 

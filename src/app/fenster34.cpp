@@ -7,15 +7,21 @@ namespace kd {
 
 namespace {
 
-short button_top(short k) { return static_cast<short>(274 + 25 * k); }
-short button_bottom(short k) { return static_cast<short>(291 + 25 * k); }
+short button_top(short k) {
+  return static_cast<short>(274 + 25 * k);
+}
+short button_bottom(short k) {
+  return static_cast<short>(291 + 25 * k);
+}
 
 void plain(short k) {
   gfx::setcolor(7);
   gfx::rectangle(gfx::kGBorder, 515, button_top(k), 619, button_bottom(k));
 }
 
-void raised(short k) { Fenster1(515, button_top(k), 619, button_bottom(k)); }
+void raised(short k) {
+  Fenster1(515, button_top(k), 619, button_bottom(k));
+}
 
 }  // namespace
 

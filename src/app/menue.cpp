@@ -1,16 +1,16 @@
 #include "app/menue.h"
-#include "app/observer.h"
 
 #include <cstring>
 
+#include "app/observer.h"
 #include "diagram/berechnung.h"
 #include "diagram/koordinaten.h"
 #include "dialogs/queries.h"
-#include "platform/cp437.h"
 #include "gfx/fonts.h"
 #include "gfx/graphics.h"
 #include "input/keyboard.h"
 #include "input/mouse.h"
+#include "platform/cp437.h"
 #include "screen/fenster.h"
 #include "screen/start.h"
 
@@ -151,7 +151,9 @@ MenuObserver g_observer = nullptr;
 
 }  // namespace
 
-void set_menu_observer(MenuObserver observer) { g_observer = observer; }
+void set_menu_observer(MenuObserver observer) {
+  g_observer = observer;
+}
 
 void notify_menu_observer(int event, const Beschreibung& b) {
   if (g_observer != nullptr) g_observer(event, b);

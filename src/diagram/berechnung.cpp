@@ -42,8 +42,7 @@ struct RowMap {
     // Equal (or reversed, or NaN) bounds admit no value: nothing is plotted.
     if (!(b.Zyunten < b.Zyoben)) return;
     std::optional<std::int64_t> base =
-        (Extended(b.Zyunten) * Extended(300) / Extended(500) * resolution / range)
-            .trunc_to_int64();
+        (Extended(b.Zyunten) * Extended(300) / Extended(500) * resolution / range).trunc_to_int64();
     if (!base) return;
     yausg = *base;
     can_plot = true;
@@ -67,8 +66,7 @@ struct Column {
 };
 
 // The rows one column sets: every seed's 601st iterate inside the range.
-void compute_column(float gen, const RowMap& rows, OrbitKernel kernel, double r,
-                    ColumnRows& out) {
+void compute_column(float gen, const RowMap& rows, OrbitKernel kernel, double r, ColumnRows& out) {
   std::array<double, kSeedChunk> seeds;
   std::array<double, kSeedChunk> values;
   const Extended step(gen);
@@ -180,7 +178,9 @@ void compute_parallel(const Beschreibung& b, const RowMap& rows, OrbitKernel ker
 
 }  // namespace
 
-void Berechnung(Beschreibung& b) { Berechnung(b, DiagramOptions{}); }
+void Berechnung(Beschreibung& b) {
+  Berechnung(b, DiagramOptions{});
+}
 
 void Berechnung(Beschreibung& b, OrbitKernel kernel) {
   Berechnung(b, DiagramOptions{kernel, 1});
@@ -196,8 +196,7 @@ void Berechnung(Beschreibung& b, const DiagramOptions& options) {
 
   const RowMap rows(b);
   // A seed step of 0 or less would never leave the first seed: nothing is drawn.
-  const std::vector<Column> cols =
-      rows.can_plot && b.gen > 0 ? columns(b) : std::vector<Column>{};
+  const std::vector<Column> cols = rows.can_plot && b.gen > 0 ? columns(b) : std::vector<Column>{};
   unsigned threads = options.threads != 0 ? options.threads : std::thread::hardware_concurrency();
   if (threads == 0) threads = 1;
   if (threads > cols.size()) threads = static_cast<unsigned>(cols.size());

@@ -41,8 +41,8 @@ void Koordinaten(Beschreibung& b) {
   // The diagram's mapping inverted, each step rounded to single precision
   // where the old program stored a float.
   const float xausg = static_cast<float>(b.ZAufloesung / 2);
-  float xpos1 = ((Extended(b.ZEndwert) - Extended(b.ZStartwert)) / Extended(int{b.ZAufloesung}))
-                    .to_float();
+  float xpos1 =
+      ((Extended(b.ZEndwert) - Extended(b.ZStartwert)) / Extended(int{b.ZAufloesung})).to_float();
   xpos1 = ((Extended(px) - (Extended(260) - Extended(xausg))) * Extended(xpos1) +
            Extended(b.ZStartwert))
               .to_float();

@@ -13,13 +13,12 @@
 
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "diagram/orbit_fast.cpp"
-#include "hwy/foreach_target.h"  // IWYU pragma: keep
-#include "hwy/highway.h"
-
 #include <algorithm>
 #include <cmath>
 
 #include "diagram/orbit.h"
+#include "hwy/foreach_target.h"  // IWYU pragma: keep
+#include "hwy/highway.h"
 
 HWY_BEFORE_NAMESPACE();
 namespace kd {
@@ -229,7 +228,9 @@ void OrbitColumn(double r, const double* seeds, double* out, size_t n, int steps
 
 #endif
 
-const char* TargetName() { return hwy::TargetName(HWY_TARGET); }
+const char* TargetName() {
+  return hwy::TargetName(HWY_TARGET);
+}
 
 }  // namespace HWY_NAMESPACE
 }  // namespace kd
@@ -249,7 +250,9 @@ void orbit_fast_steps(double r, const double* seeds, double* out, std::size_t n,
   HWY_DYNAMIC_DISPATCH(OrbitColumn)(r, seeds, out, n, steps);
 }
 
-const char* orbit_fast_target() { return HWY_DYNAMIC_DISPATCH(TargetName)(); }
+const char* orbit_fast_target() {
+  return HWY_DYNAMIC_DISPATCH(TargetName)();
+}
 
 }  // namespace kd
 #endif

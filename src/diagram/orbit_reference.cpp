@@ -1,5 +1,4 @@
 #include "diagram/orbit.h"
-
 #include "numeric/extended.h"
 
 namespace kd {

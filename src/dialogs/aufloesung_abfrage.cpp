@@ -1,10 +1,9 @@
 #include "dialogs/dialog_drawing.h"
 #include "dialogs/queries.h"
-#include "platform/cp437.h"
 #include "input/keyboard.h"
+#include "platform/cp437.h"
 
 namespace kd {
-
 
 namespace {
 

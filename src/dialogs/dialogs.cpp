@@ -6,7 +6,6 @@
 
 namespace kd {
 
-
 namespace {
 
 constexpr DosText kStartLabel = dos("Startwert (1-4):");
@@ -18,26 +17,26 @@ constexpr DosText kRangeLabel = dos("y - Bereich von (0-1):");
 // Start and end value of r, with their panel boxes; the rows differ by dialog.
 PairQuery r_interval(short first_row, short second_row) {
   const auto row = [](short y) { return Rect{330, y, 420, static_cast<short>(y + 15)}; };
-  return PairQuery{Eingabe,
-                   first_row,
-                   row(first_row),
-                   second_row,
-                   row(second_row),
-                   &Beschreibung::Startwert,
-                   &Beschreibung::ZStartwert,
-                   &Beschreibung::Endwert,
-                   &Beschreibung::ZEndwert,
-                   Rect{516, 51, 612, 63},
-                   517,
-                   50,
-                   Rect{516, 91, 612, 103},
-                   517,
-                   90,
-                   1,
-                   4.0f,
-                   Rect{332, static_cast<short>(second_row + 1), 410,
-                        static_cast<short>(second_row + 14)},
-                   250};
+  return PairQuery{
+      Eingabe,
+      first_row,
+      row(first_row),
+      second_row,
+      row(second_row),
+      &Beschreibung::Startwert,
+      &Beschreibung::ZStartwert,
+      &Beschreibung::Endwert,
+      &Beschreibung::ZEndwert,
+      Rect{516, 51, 612, 63},
+      517,
+      50,
+      Rect{516, 91, 612, 103},
+      517,
+      90,
+      1,
+      4.0f,
+      Rect{332, static_cast<short>(second_row + 1), 410, static_cast<short>(second_row + 14)},
+      250};
 }
 
 }  // namespace

@@ -3,10 +3,10 @@
 #include <cstdlib>
 
 #include "dialogs/dialog_drawing.h"
-#include "platform/cp437.h"
 #include "gfx/fonts.h"
 #include "gfx/graphics.h"
 #include "input/keyboard.h"
+#include "platform/cp437.h"
 
 namespace kd {
 
@@ -89,7 +89,11 @@ void entry_field(Beschreibung& b, short y, const FieldVariant& v) {
 
 }  // namespace
 
-void Eingabe(Beschreibung& b, short y) { entry_field(b, y, kRField); }
-void Eingabe2(Beschreibung& b, short y) { entry_field(b, y, kYField); }
+void Eingabe(Beschreibung& b, short y) {
+  entry_field(b, y, kRField);
+}
+void Eingabe2(Beschreibung& b, short y) {
+  entry_field(b, y, kYField);
+}
 
 }  // namespace kd

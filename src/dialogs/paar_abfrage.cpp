@@ -6,7 +6,6 @@
 
 namespace kd {
 
-
 void PaarAbfrage(Beschreibung& b, const PairQuery& q) {
   static constexpr DosText kOrder = dos("Endwert kleiner als Startwert");
   char(&first_text)[80] = b.*q.first_text;

@@ -12,7 +12,7 @@ struct Glyph {
   int advance = 0;  // pixels to the next glyph
   int width = 0;    // bitmap size
   int rows = 0;
-  int top = 0;      // first bitmap row, counted from the top of the cell
+  int top = 0;  // first bitmap row, counted from the top of the cell
   int left = 0;
   std::vector<std::uint8_t> bits;  // width * rows, 1 where the glyph has ink
 };

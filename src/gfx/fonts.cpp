@@ -10,8 +10,8 @@
 #include <set>
 #include <stdexcept>
 
-#include "platform/cp437.h"
 #include "gfx/fon_file.h"
+#include "platform/cp437.h"
 #include "platform/machine.h"
 
 #ifndef KD_FONT_INSTALL_DIR
@@ -40,7 +40,9 @@ void skip(const std::string& path, const std::string& why) {
   std::fprintf(stderr, "kolvaro-draw: font file %s skipped: %s\n", path.c_str(), why.c_str());
 }
 
-char lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
+char lower(char c) {
+  return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+}
 
 bool iequal(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -203,9 +205,13 @@ void unregisterfonts() {
   reg.files.clear();
 }
 
-int registered_face_count() { return static_cast<int>(registry().faces.size()); }
+int registered_face_count() {
+  return static_cast<int>(registry().faces.size());
+}
 
-const BitmapFace* current_face() { return registry().current; }
+const BitmapFace* current_face() {
+  return registry().current;
+}
 
 short setfont(const char* options) {
   Registry& reg = registry();

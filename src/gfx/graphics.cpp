@@ -67,7 +67,9 @@ short setcolor(short colour) {
   return previous;
 }
 
-short getcolor() { return static_cast<short>(platform::machine().pen.colour); }
+short getcolor() {
+  return static_cast<short>(platform::machine().pen.colour);
+}
 
 void moveto(short x, short y) {
   platform::Pen& pen = platform::machine().pen;

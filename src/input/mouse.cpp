@@ -22,7 +22,9 @@ platform::MouseRegs int33(std::uint16_t function, std::uint16_t cx = 0, std::uin
 
 EVENT ev = {0, 0, 0};
 
-const MOUINFO& mi_state() { return mi; }
+const MOUINFO& mi_state() {
+  return mi;
+}
 
 void ResetMouseLayer() {
   mi = MOUINFO{1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
@@ -49,8 +51,8 @@ std::int16_t MouseInit() {
     mi.fGraph = 0;
   }
   mi.xVirtual = 639;
-  mi.yVirtual = static_cast<std::int16_t>(mi.fGraph == 1 ? vc.numypixels - 1
-                                                         : vc.numtextrows * 8 - 1);
+  mi.yVirtual =
+      static_cast<std::int16_t>(mi.fGraph == 1 ? vc.numypixels - 1 : vc.numtextrows * 8 - 1);
   int33(8, 0, static_cast<std::uint16_t>(mi.yVirtual));
   int33(1);
   r = int33(3);

@@ -13,10 +13,10 @@ namespace kd::numeric {
 class HardExtended {
  public:
   HardExtended() = default;
-  HardExtended(double d) : v_(d) {}  // NOLINT(google-explicit-constructor)
-  HardExtended(float f) : v_(f) {}   // NOLINT(google-explicit-constructor)
-  HardExtended(int i) : v_(i) {}     // NOLINT(google-explicit-constructor)
-  HardExtended(long i) : v_(static_cast<long double>(i)) {}       // NOLINT
+  HardExtended(double d) : v_(d) {}                          // NOLINT(google-explicit-constructor)
+  HardExtended(float f) : v_(f) {}                           // NOLINT(google-explicit-constructor)
+  HardExtended(int i) : v_(i) {}                             // NOLINT(google-explicit-constructor)
+  HardExtended(long i) : v_(static_cast<long double>(i)) {}  // NOLINT
   HardExtended(long long i) : v_(static_cast<long double>(i)) {}  // NOLINT
 
   double to_double() const { return static_cast<double>(v_); }

@@ -76,8 +76,8 @@ SoftExtended::SoftExtended(long long i) {
   exp_ = top;
 }
 
-SoftExtended SoftExtended::round(bool neg, std::int64_t exp, U128 sig, bool sticky, int p,
-                                 int emin, int emax) {
+SoftExtended SoftExtended::round(bool neg, std::int64_t exp, U128 sig, bool sticky, int p, int emin,
+                                 int emax) {
   // Value = sig * 2^(exp - 127) with bit 127 of sig set; keep p bits, fewer
   // when the value lies below the smallest normal exponent.
   std::int64_t drop = 128 - p;
@@ -140,7 +140,9 @@ SoftExtended operator+(const SoftExtended& a, const SoftExtended& b) {
   return SoftExtended::round(big.neg_, exp, sum, false, kExtPrecision, kExtMinExp, kExtMaxExp);
 }
 
-SoftExtended operator-(const SoftExtended& a, const SoftExtended& b) { return a + (-b); }
+SoftExtended operator-(const SoftExtended& a, const SoftExtended& b) {
+  return a + (-b);
+}
 
 SoftExtended operator*(const SoftExtended& a, const SoftExtended& b) {
   using K = SoftExtended::Kind;
@@ -228,7 +230,9 @@ double SoftExtended::to_binary(int p, int emin, int emax) const {
   return r.neg_ ? -v : v;
 }
 
-double SoftExtended::to_double() const { return to_binary(53, -1022, 1023); }
+double SoftExtended::to_double() const {
+  return to_binary(53, -1022, 1023);
+}
 
 float SoftExtended::to_float() const {
   return static_cast<float>(to_binary(24, -126, 127));

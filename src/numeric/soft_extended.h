@@ -42,7 +42,9 @@ class SoftExtended {
     int c = compare(a, b);
     return c == 1 || c == 0;
   }
-  friend bool operator==(const SoftExtended& a, const SoftExtended& b) { return compare(a, b) == 0; }
+  friend bool operator==(const SoftExtended& a, const SoftExtended& b) {
+    return compare(a, b) == 0;
+  }
 
   // Raw parts, for tests: value = mant * 2^(exp - 63) with bit 63 of mant set.
   bool negative() const { return neg_; }

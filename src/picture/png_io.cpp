@@ -42,8 +42,8 @@ void write_png(const std::string& path, const IndexedImage& image) {
     colours[i * 3 + 1] = platform::kPalette[i].g;
     colours[i * 3 + 2] = platform::kPalette[i].b;
   }
-  if (png_image_write_to_file(&png, path.c_str(), 0, image.pixels.data(), image.width,
-                              colours) == 0) {
+  if (png_image_write_to_file(&png, path.c_str(), 0, image.pixels.data(), image.width, colours) ==
+      0) {
     std::string why = png.message;
     png_image_free(&png);
     fail(path, "cannot write PNG: " + why);

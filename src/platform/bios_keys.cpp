@@ -11,7 +11,9 @@ namespace {
 
 using U8 = std::uint8_t;
 
-KeyStroke ks(int ch, int scan) { return KeyStroke{static_cast<U8>(ch), static_cast<U8>(scan)}; }
+KeyStroke ks(int ch, int scan) {
+  return KeyStroke{static_cast<U8>(ch), static_cast<U8>(scan)};
+}
 
 std::vector<BiosKey> build_table() {
   std::vector<BiosKey> t;

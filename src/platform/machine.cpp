@@ -26,7 +26,11 @@ Machine& machine() {
   return *g_current;
 }
 
-MachineScope::MachineScope(Machine& m) : previous_(g_current) { g_current = &m; }
-MachineScope::~MachineScope() { g_current = previous_; }
+MachineScope::MachineScope(Machine& m) : previous_(g_current) {
+  g_current = &m;
+}
+MachineScope::~MachineScope() {
+  g_current = previous_;
+}
 
 }  // namespace kd::platform

@@ -9,8 +9,12 @@ void MouseDriver::host_move(int x, int y) {
   raw_y_ = y;
 }
 
-int MouseDriver::x() const { return std::clamp(raw_x_, xmin_, xmax_); }
-int MouseDriver::y() const { return std::clamp(raw_y_, ymin_, ymax_); }
+int MouseDriver::x() const {
+  return std::clamp(raw_x_, xmin_, xmax_);
+}
+int MouseDriver::y() const {
+  return std::clamp(raw_y_, ymin_, ymax_);
+}
 
 void MouseDriver::call(MouseRegs& regs) {
   if (!installed_) {

@@ -1,13 +1,13 @@
-#include "platform/cp437.h"
+#include <array>
+#include <string>
+
 #include "gfx/fonts.h"
 #include "gfx/graphics.h"
+#include "platform/cp437.h"
 #include "screen/contact.h"
 #include "screen/fenster.h"
 #include "screen/fonts.h"
 #include "screen/start.h"
-
-#include <array>
-#include <string>
 
 namespace kd {
 

@@ -1,11 +1,12 @@
-#include "platform/cp437.h"
+#include "screen/start.h"
+
 #include "gfx/fonts.h"
 #include "gfx/graphics.h"
 #include "input/keyboard.h"
+#include "platform/cp437.h"
 #include "screen/contact.h"
 #include "screen/fenster.h"
 #include "screen/fonts.h"
-#include "screen/start.h"
 
 namespace kd {
 

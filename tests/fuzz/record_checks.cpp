@@ -8,17 +8,21 @@ namespace kd::test {
 
 namespace {
 
-bool terminated(const char (&t)[80]) { return std::memchr(t, 0, sizeof(t)) != nullptr; }
+bool terminated(const char (&t)[80]) {
+  return std::memchr(t, 0, sizeof(t)) != nullptr;
+}
 
-bool valid_gen(float g) { return g == 0.05f || g == 0.0025f || g == 0.001f || g == 0.0001f; }
+bool valid_gen(float g) {
+  return g == 0.05f || g == 0.0025f || g == 0.001f || g == 0.0001f;
+}
 
 }  // namespace
 
 bool texts_terminated(const Beschreibung& b) {
   return terminated(b.Wert) && terminated(b.Startwert) && terminated(b.Endwert) &&
          terminated(b.Aufloesung) && terminated(b.Genauigkeit) && terminated(b.yunten) &&
-         terminated(b.yoben) && terminated(b.Lausg) && terminated(b.Rausg) &&
-         terminated(b.xA) && terminated(b.yA);
+         terminated(b.yoben) && terminated(b.Lausg) && terminated(b.Rausg) && terminated(b.xA) &&
+         terminated(b.yA);
 }
 
 const char* broken_promise(int event, const Beschreibung& b) {

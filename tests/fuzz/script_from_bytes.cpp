@@ -44,7 +44,8 @@ std::string script_from_bytes(const std::uint8_t* data, std::size_t size) {
         s += "click 567 " + std::to_string(282 + 25 * static_cast<int>(next() % 6)) + "\n";
         break;
       case 7: {  // a drag over the diagram area
-        const int x1 = 10 + static_cast<int>(next() % 501), y1 = 100 + static_cast<int>(next() % 301);
+        const int x1 = 10 + static_cast<int>(next() % 501),
+                  y1 = 100 + static_cast<int>(next() % 301);
         const int x2 = static_cast<int>(next()) * 3 - 60, y2 = static_cast<int>(next()) * 2 - 20;
         s += "move " + std::to_string(x1) + " " + std::to_string(y1) + "\npress left\nmove " +
              std::to_string(x2) + " " + std::to_string(y2) + "\nrelease left\n";

@@ -13,7 +13,9 @@ ProgramTest::ProgramTest() {
   gfx::setfont(kFontStandard.c_str());
 }
 
-ProgramTest::~ProgramTest() { gfx::unregisterfonts(); }
+ProgramTest::~ProgramTest() {
+  gfx::unregisterfonts();
+}
 
 int ProgramTest::run_program(const std::string& script) {
   gfx::unregisterfonts();  // the program registers its own

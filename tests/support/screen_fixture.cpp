@@ -13,7 +13,9 @@ ScreenTest::ScreenTest()
   gfx::setvideomode(gfx::kVres16Color);
 }
 
-ScreenTest::~ScreenTest() { scope_.reset(); }
+ScreenTest::~ScreenTest() {
+  scope_.reset();
+}
 
 void ScreenTest::use_script(const std::string& script) {
   host_ = std::make_unique<platform::ScriptHost>(script);

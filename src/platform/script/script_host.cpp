@@ -84,8 +84,8 @@ std::vector<ScriptEvent> parse_script(std::string_view script, int* last_line) {
     std::vector<std::string_view> w = words(body);
     std::string_view cmd = w[0];
     auto need = [&](std::size_t n) {
-      if (w.size() != n) fail(line, "'" + std::string(cmd) + "' takes " + std::to_string(n - 1) +
-                                        " argument(s)");
+      if (w.size() != n)
+        fail(line, "'" + std::string(cmd) + "' takes " + std::to_string(n - 1) + " argument(s)");
     };
     ScriptEvent e;
     e.line = line;

@@ -1,8 +1,8 @@
 #include "platform/sdl/sdl_host.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "platform/cp437.h"
@@ -56,8 +56,9 @@ std::unique_ptr<SdlHost> SdlHost::open(std::string* error) {
     if (std::getenv("WAYLAND_DISPLAY") != nullptr) drivers += "wayland,";
     if (std::getenv("DISPLAY") != nullptr) drivers += "x11";
     if (drivers.empty()) {
-      *error = "cannot open a window: no display (DISPLAY is not set); without a display run "
-               "scripts headless with kolvaro-replay";
+      *error =
+          "cannot open a window: no display (DISPLAY is not set); without a display run "
+          "scripts headless with kolvaro-replay";
       return nullptr;
     }
     SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
@@ -70,9 +71,9 @@ std::unique_ptr<SdlHost> SdlHost::open(std::string* error) {
   }
   std::unique_ptr<SdlHost> host(new SdlHost());
   const int scale = scale_for_desktop();
-  host->window_ = SDL_CreateWindow("Kolvaro-Draw 1.0", SDL_WINDOWPOS_CENTERED,
-                                   SDL_WINDOWPOS_CENTERED, kScreenWidth * scale,
-                                   kScreenHeight * scale, SDL_WINDOW_RESIZABLE);
+  host->window_ =
+      SDL_CreateWindow("Kolvaro-Draw 1.0", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                       kScreenWidth * scale, kScreenHeight * scale, SDL_WINDOW_RESIZABLE);
   if (host->window_ != nullptr) {
     host->renderer_ = SDL_CreateRenderer(host->window_, -1, 0);
   }
@@ -202,8 +203,8 @@ void SdlHost::pump(Machine& m, PumpReason reason) {
   // in one batch, would otherwise lose its corner. The key check leaves
   // mouse events queued; the mouse read takes events up to the first one.
   while (SDL_PeepEvents(&e, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
-    const bool mouse = e.type == SDL_MOUSEMOTION || e.type == SDL_MOUSEBUTTONDOWN ||
-                       e.type == SDL_MOUSEBUTTONUP;
+    const bool mouse =
+        e.type == SDL_MOUSEMOTION || e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP;
     if (mouse && reason == PumpReason::kKeyboard) break;
     SDL_PollEvent(&e);
     input = handle(m, e) || input;
