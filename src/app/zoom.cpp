@@ -32,6 +32,18 @@ void show_value(short colour, short x1, short y1, short x2, short y2, short tx, 
   outgtext(text);
 }
 
+// The smaller of the two corners' values becomes the low end, whichever way
+// the drag went.
+void order_corners(float press, float release, float& low, float& high) {
+  if (release >= press) {
+    high = release;
+    low = press;
+  } else {
+    high = press;
+    low = release;
+  }
+}
+
 void drag(Beschreibung& b) {
   setcolor(5);
   moveto(300, 8);
@@ -55,24 +67,12 @@ void drag(Beschreibung& b) {
   // A drag within one column or one row would give an empty interval or
   // range, which no diagram can show: such a drag changes nothing.
   if (xzwei == xeins || yzwei == yeins) return;
-  if (xzwei >= xeins) {
-    b.ZEndwert = xzwei;
-    b.ZStartwert = xeins;
-  } else {
-    b.ZEndwert = xeins;
-    b.ZStartwert = xzwei;
-  }
+  order_corners(xeins, xzwei, b.ZStartwert, b.ZEndwert);
   zahl_zu_text(b, b.ZStartwert, b.Startwert);
   show_value(1, 516, 51, 612, 63, 517, 50, b.Startwert);
   zahl_zu_text(b, b.ZEndwert, b.Endwert);
   show_value(1, 516, 91, 612, 103, 517, 90, b.Endwert);
-  if (yzwei >= yeins) {
-    b.Zyoben = yzwei;
-    b.Zyunten = yeins;
-  } else {
-    b.Zyunten = yzwei;
-    b.Zyoben = yeins;
-  }
+  order_corners(yeins, yzwei, b.Zyunten, b.Zyoben);
   zahl_zu_text(b, b.Zyunten, b.yunten);
   show_value(4, 517, 231, 611, 242, 517, 230, b.yunten);
   zahl_zu_text(b, b.Zyoben, b.yoben);
