@@ -21,7 +21,9 @@ void orbit_reference_kernel(double r, const double* seeds, double* out, std::siz
 double orbit_reference_step(double r, double x);
 
 // The production kernel: the same bits as the reference, with SIMD on the
-// best instruction set this CPU has (chosen at run time).
+// best instruction set this CPU has (chosen at run time). A NaN seed gives a
+// NaN, whose payload may differ from the reference's; the diagram never
+// hands one over.
 void orbit_fast_kernel(double r, const double* seeds, double* out, std::size_t n);
 
 // The fast kernel over any number of steps, so single steps can be tested.

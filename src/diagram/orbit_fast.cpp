@@ -62,17 +62,20 @@ HWY_INLINE V Step(D d, V r, V x, M& flag) {
   t = hn::MulAdd(ph, ql, t);
   const V y = hn::Add(zh, t);
   const V rest = hn::Add(hn::Sub(zh, y), t);
-  // Near a midpoint: |rest| above (1 - 2^-10) of half an ulp of y.
-  const auto y_exp = hn::And(hn::BitCast(du, y), exponent);
-  const V threshold = hn::BitCast(d, hn::Sub(y_exp, hn::Set(du, kMidpointOffset)));
+  // Near a midpoint: |rest| above (1 - 2^-10) of half an ulp of y. The ulp
+  // is taken from the double just below |y|, which is smaller when y is a
+  // power of two: there the midpoint below lies at a quarter ulp, and both
+  // are then caught.
+  const auto below_exp = hn::And(hn::Sub(hn::BitCast(du, y), hn::Set(du, 1)), exponent);
+  const V threshold = hn::BitCast(d, hn::Sub(below_exp, hn::Set(du, kMidpointOffset)));
   const M near_midpoint = hn::Gt(hn::Abs(rest), threshold);
-  // A power of two has nothing but its exponent.
+  // ph a power of two: r*x may lie in the binade below, with a finer grid.
   const M ph_pow2 = hn::Eq(hn::Abs(ph), hn::BitCast(d, ph_exp));
-  const M y_pow2 = hn::Eq(hn::Abs(y), hn::BitCast(d, y_exp));
   // With r in the range OrbitColumn checks, 2^-11 <= x < 1 keeps ph and y
-  // normal and far from overflow; NaN fails the test and is flagged.
-  const M x_ok = hn::And(hn::Ge(x, hn::Set(d, 0x1p-11)), hn::Lt(x, one));
-  flag = hn::Or(hn::Or(near_midpoint, hn::Or(ph_pow2, y_pow2)), hn::Not(x_ok));
+  // normal and far from overflow. NaN passes this test, but a NaN orbit
+  // stays NaN either way.
+  const M x_outside = hn::Or(hn::Lt(x, hn::Set(d, 0x1p-11)), hn::Ge(x, one));
+  flag = hn::Or(hn::Or(near_midpoint, ph_pow2), x_outside);
   return y;
 }
 
