@@ -159,34 +159,37 @@ void OrbitColumn(double r, const double* seeds, double* out, size_t n, int steps
       a += burst;
       if (a >= steps) break;
       // Every eighth step (a multiple of a period is a period too): which
-      // lanes are back at their checkpoint?
-      const V xs[4] = {x0, x1, x2, x3};
+      // lanes are back at their checkpoint? (No arrays of vectors: sizeless
+      // vector types, as on SVE, cannot form them.)
       const DU du;
       const V since = hn::Set(d, static_cast<double>(a - checkpoint_step));
       const bool refresh = (a & 63) == 0;
       bool all = true;
-      for (int k = 0; k < 4; ++k) {
+      auto check = [&](int k, V xk) {
         double* cp = checkpoint + k * lanes;
         double* per = period + k * lanes;
         const V c = hn::Load(d, cp);
         V p = hn::Load(d, per);
-        const M back = hn::RebindMask(d, hn::Eq(hn::BitCast(du, xs[k]), hn::BitCast(du, c)));
+        const M back = hn::RebindMask(d, hn::Eq(hn::BitCast(du, xk), hn::BitCast(du, c)));
         const M before = hn::Gt(p, hn::Zero(d));
         p = hn::IfThenElse(hn::AndNot(before, back), since, p);
         hn::Store(p, d, per);
         const M cycled = hn::Or(before, back);
         all = all && hn::AllTrue(d, cycled);
-        if (refresh) hn::Store(hn::IfThenElse(cycled, c, xs[k]), d, cp);
-      }
+        if (refresh) hn::Store(hn::IfThenElse(cycled, c, xk), d, cp);
+      };
+      check(0, x0);
+      check(1, x1);
+      check(2, x2);
+      check(3, x3);
       if (refresh) checkpoint_step = a;
       all_cycled = all;
     }
     if (all_cycled) {
       // Each lane needs (steps - a) mod period more steps; lanes that are
       // done stand still while the others finish.
-      V* xs[4] = {&x0, &x1, &x2, &x3};
       HWY_ALIGN double left[kMaxLanes];
-      for (int k = 0; k < 4; ++k) {
+      auto finish = [&](int k, V& xk) {
         int most = 0;
         for (size_t l = 0; l < lanes; ++l) {
           const int p = static_cast<int>(period[k * lanes + l]);
@@ -195,10 +198,14 @@ void OrbitColumn(double r, const double* seeds, double* out, size_t n, int steps
         }
         const V todo = hn::Load(d, left);
         for (int s = 0; s < most; ++s) {
-          const V y = Advance(d, r, vr, *xs[k]);
-          *xs[k] = hn::IfThenElse(hn::Lt(hn::Set(d, static_cast<double>(s)), todo), y, *xs[k]);
+          const V y = Advance(d, r, vr, xk);
+          xk = hn::IfThenElse(hn::Lt(hn::Set(d, static_cast<double>(s)), todo), y, xk);
         }
-      }
+      };
+      finish(0, x0);
+      finish(1, x1);
+      finish(2, x2);
+      finish(3, x3);
     }
     hn::StoreU(x0, d, out + i);
     hn::StoreU(x1, d, out + i + lanes);
