@@ -80,10 +80,6 @@ void highlight_only(short k) {
   Fenster4(k == 0, k == 1, k == 2, k == 3, k == 4, k == 5);
 }
 
-void compute(Beschreibung& b) {
-  Berechnung(b);
-}
-
 void mouse_action(Beschreibung& b, MenuState& s, short k) {
   highlight_only(k);
   switch (k) {
@@ -103,7 +99,7 @@ void mouse_action(Beschreibung& b, MenuState& s, short k) {
       s.xyein = 0;
       break;
     case 3:
-      compute(b);
+      Berechnung(b);
       s.position = 3;
       xyLeiste(b);
       s.xyein = 1;
@@ -133,7 +129,7 @@ void key_action(Beschreibung& b, MenuState& s, short k) {
       Bereich(b);
       break;
     case 3:
-      compute(b);
+      Berechnung(b);
       xyLeiste(b);
       s.xyein = 1;
       return;
