@@ -55,7 +55,13 @@ inline constexpr bool kHardwareExtended = std::numeric_limits<long double>::digi
                                           std::numeric_limits<long double>::max_exponent == 16384;
 
 // The extended type the program's formulas are evaluated in: 64-bit
-// significand, rounding to nearest even, whatever the CPU.
+// significand, rounding to nearest even, whatever the CPU. KD_SOFT_EXTENDED
+// forces the software form, so a test can draw with it where the hardware
+// form exists and compare.
+#if defined(KD_SOFT_EXTENDED)
+using Extended = SoftExtended;
+#else
 using Extended = std::conditional_t<kHardwareExtended, HardExtended, SoftExtended>;
+#endif
 
 }  // namespace kd::numeric

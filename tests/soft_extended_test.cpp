@@ -1,0 +1,33 @@
+#include <gtest/gtest.h>
+
+#include <type_traits>
+
+#include "app/beschreibung.h"
+#include "diagram/berechnung.h"
+#include "numeric/extended.h"
+#include "support/golden.h"
+#include "support/screen_fixture.h"
+
+namespace kd {
+namespace {
+
+// This binary's diagram code is built with the software extended type: the
+// form that CPUs without x87 `long double` use must draw the same screens.
+static_assert(std::is_same_v<numeric::Extended, numeric::SoftExtended>);
+
+using SoftDiagram = test::ScreenTest;
+
+TEST_F(SoftDiagram, DrawsTheSameCascadeAsTheHardware) {
+  Beschreibung b{};
+  b.ZStartwert = 2.8f;
+  b.ZEndwert = 4.0f;
+  b.ZAufloesung = 500;
+  b.gen = 0.0025f;
+  b.Zyunten = 0.001f;
+  b.Zyoben = 1.0f;
+  Berechnung(b);
+  EXPECT_TRUE(test::matches_golden(m().fb, "diagram_2.8_4_500_level2"));
+}
+
+}  // namespace
+}  // namespace kd
