@@ -27,7 +27,6 @@ class HardExtended {
     if (!(v_ > -kLimit - 1.0L && v_ < kLimit)) return std::nullopt;
     return static_cast<std::int64_t>(v_);
   }
-  bool is_nan() const { return std::isnan(v_); }
 
   friend HardExtended operator+(HardExtended a, HardExtended b) { return raw(a.v_ + b.v_); }
   friend HardExtended operator-(HardExtended a, HardExtended b) { return raw(a.v_ - b.v_); }
@@ -39,8 +38,6 @@ class HardExtended {
   friend bool operator<=(HardExtended a, HardExtended b) { return a.v_ <= b.v_; }
   friend bool operator>=(HardExtended a, HardExtended b) { return a.v_ >= b.v_; }
   friend bool operator==(HardExtended a, HardExtended b) { return a.v_ == b.v_; }
-
-  long double value() const { return v_; }
 
  private:
   static HardExtended raw(long double v) {

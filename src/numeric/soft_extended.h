@@ -24,8 +24,6 @@ class SoftExtended {
   // Truncates toward zero; nullopt when the value is not finite or does not fit.
   std::optional<std::int64_t> trunc_to_int64() const;
 
-  bool is_nan() const { return kind_ == Kind::kNaN; }
-
   friend SoftExtended operator+(const SoftExtended& a, const SoftExtended& b);
   friend SoftExtended operator-(const SoftExtended& a, const SoftExtended& b);
   friend SoftExtended operator*(const SoftExtended& a, const SoftExtended& b);

@@ -20,13 +20,11 @@ class KeyboardBuffer {
   void push(KeyStroke k) { keys_.push_back(k); }
   bool empty() const { return keys_.empty(); }
   std::size_t size() const { return keys_.size(); }
-  KeyStroke front() const { return keys_.front(); }
   KeyStroke pop() {
     KeyStroke k = keys_.front();
     keys_.pop_front();
     return k;
   }
-  void clear() { keys_.clear(); }
 
  private:
   std::deque<KeyStroke> keys_;

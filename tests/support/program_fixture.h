@@ -33,8 +33,6 @@ class ProgramTest : public ScreenTest {
 
   // Is button k of the menu raised (white top-left corner)?
   bool highlighted(int k) const { return px(515, 274 + 25 * k) == 15; }
-  // Pixels of colour c in a text row band [y, y + 15] across x1..x2.
-  int ink(int x1, int y, int x2, std::uint8_t c) const { return count(x1, y, x2, y + 15, c); }
 
   Beschreibung b{};
 };
