@@ -1,6 +1,9 @@
 #include "platform/sdl/sdl_host.h"
 
+#include <signal.h>
+
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -16,6 +19,25 @@ namespace {
 
 constexpr Uint64 kFrameMs = 16;  // about 60 frames a second at most
 constexpr Uint32 kIdleWaitMs = 10;
+
+// SDL turns SIGINT and SIGTERM into a quit event; a hang-up (the terminal
+// closed) must end the program just as cleanly instead of killing it.
+volatile std::sig_atomic_t hung_up = 0;
+
+void on_hangup(int) {
+  hung_up = 1;
+}
+
+void catch_hangup() {
+  struct sigaction sa {};
+  sa.sa_handler = on_hangup;
+  sigemptyset(&sa.sa_mask);
+  sigaction(SIGHUP, &sa, nullptr);
+}
+
+void end_if_hung_up() {
+  if (hung_up != 0) throw ProgramExit("hung up");
+}
 
 // The largest whole scale that leaves room for the desktop's own furniture.
 int scale_for_desktop() {
@@ -69,6 +91,7 @@ std::unique_ptr<SdlHost> SdlHost::open(std::string* error) {
              "); without a display run scripts headless with kolvaro-replay";
     return nullptr;
   }
+  catch_hangup();
   std::unique_ptr<SdlHost> host(new SdlHost());
   const int scale = scale_for_desktop();
   host->window_ =
@@ -197,6 +220,7 @@ bool SdlHost::handle(Machine& m, const SDL_Event& e) {
 void SdlHost::pump(Machine& m, PumpReason reason) {
   SDL_Event e;
   bool input = false;
+  end_if_hung_up();
   SDL_PumpEvents();
   // Every mouse event must be seen by a read of the driver, as the script
   // host does it: a quick click, or a drag whose last move and release come
@@ -225,6 +249,7 @@ void SdlHost::pump(Machine& m, PumpReason reason) {
 void SdlHost::wait(Machine& m) {
   sync_cursor(m);
   while (true) {
+    end_if_hung_up();
     present(m.fb);
     SDL_Event e;
     // Wake at least once a frame so a throttled picture still gets shown.
