@@ -178,8 +178,13 @@ void compute_parallel(const Beschreibung& b, const RowMap& rows, OrbitKernel ker
 
 }  // namespace
 
+DiagramOptions& default_diagram_options() {
+  static DiagramOptions options;
+  return options;
+}
+
 void Berechnung(Beschreibung& b) {
-  Berechnung(b, DiagramOptions{});
+  Berechnung(b, default_diagram_options());
 }
 
 void Berechnung(Beschreibung& b, OrbitKernel kernel) {

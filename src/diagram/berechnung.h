@@ -11,6 +11,10 @@ struct DiagramOptions {
   unsigned threads = 0;  // 0: one per core
 };
 
+// The options the menu's Berechnung(b) uses: the fast kernel on every core.
+// A harness may put a cheap kernel or a single worker here.
+DiagramOptions& default_diagram_options();
+
 // Paints the diagram area white and plots the bifurcation diagram for the
 // record's r interval, resolution, seed step and y range, column by column.
 void Berechnung(Beschreibung& b);
