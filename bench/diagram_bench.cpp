@@ -15,18 +15,17 @@
 #include <thread>
 #include <vector>
 
-#include "app/beschreibung.h"
 #include "diagram/berechnung.h"
 #include "diagram/orbit.h"
 #include "gfx/graphics.h"
 #include "input/mouse.h"
 #include "numeric/extended.h"
 #include "platform/machine.h"
+#include "record/beschreibung.h"
+#include "record/seed_steps.h"
 #include "yardstick.h"
 
 namespace {
-
-constexpr float kGen[] = {0.05f, 0.0025f, 0.001f, 0.0001f};
 
 kd::Beschreibung record(float start, float end, int level) {
   kd::Beschreibung b{};
@@ -34,7 +33,7 @@ kd::Beschreibung record(float start, float end, int level) {
   b.ZEndwert = end;
   b.ZAufloesung = 500;
   b.ZGenauigkeit = static_cast<std::int16_t>(level);
-  b.gen = kGen[level - 1];
+  b.gen = kd::seed_step(level);
   b.Zyunten = 0.001f;
   b.Zyoben = 1.0f;
   return b;

@@ -8,11 +8,10 @@
 #include <cstdlib>
 #include <fstream>
 #include <random>
+#include <stdexcept>
 #include <string>
 
-#include "app/menue.h"
-#include "input/mouse.h"
-#include "platform/machine.h"
+#include "app/program.h"
 #include "platform/script/script_host.h"
 
 namespace {
@@ -87,16 +86,14 @@ int main(int argc, char** argv) {
   const long events = argc > 1 ? std::atol(argv[1]) : 1000000;
   const std::string script = random_session(events);
   SoakHost host(script);
-  kd::platform::Machine machine;
-  machine.host = &host;
-  kd::platform::MachineScope scope(machine);
-  kd::ResetMouseLayer();
   kd::Beschreibung b{};
   const long before = resident_kib();
   auto t0 = std::chrono::steady_clock::now();
   int status = 0;
   try {
-    status = kd::RunProgram(b);
+    const kd::RunOutcome outcome = kd::RunProgramOn(host, b);
+    if (outcome.input_ran_out) throw std::runtime_error(outcome.why);
+    status = outcome.status;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "soak: %s\n", e.what());
     return 1;

@@ -6,18 +6,17 @@
 #include <limits>
 #include <vector>
 
-#include "app/beschreibung.h"
 #include "diagram/orbit.h"
 #include "gfx/graphics.h"
 #include "input/mouse.h"
 #include "platform/machine.h"
+#include "record/beschreibung.h"
+#include "record/seed_steps.h"
 #include "support/golden.h"
 #include "support/screen_fixture.h"
 
 namespace kd {
 namespace {
-
-constexpr float kGen[] = {0.05f, 0.0025f, 0.001f, 0.0001f};
 
 Beschreibung record(float start, float end, std::int16_t res, int level, float lower = 0.001f,
                     float upper = 1.0f) {
@@ -26,7 +25,7 @@ Beschreibung record(float start, float end, std::int16_t res, int level, float l
   b.ZEndwert = end;
   b.ZAufloesung = res;
   b.ZGenauigkeit = static_cast<std::int16_t>(level);
-  b.gen = level >= 1 && level <= 4 ? kGen[level - 1] : 0.0f;
+  b.gen = is_level(level) ? seed_step(level) : 0.0f;
   b.Zyunten = lower;
   b.Zyoben = upper;
   return b;

@@ -1,8 +1,9 @@
+#include "dialogs/dialogs.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 
-#include "dialogs/queries.h"
 #include "gfx/graphics.h"
 #include "input/mouse.h"
 #include "support/program_fixture.h"

@@ -9,6 +9,7 @@
 
 #include "gfx/graphics.h"
 #include "platform/cp437.h"
+#include "screen/font_options.h"
 #include "support/golden.h"
 #include "support/screen_fixture.h"
 
@@ -19,10 +20,6 @@ namespace fs = std::filesystem;
 
 const std::string kHelv = std::string(KD_FONT_DIR) + "/HELV.FON";
 const std::string kWineSerif = "/usr/share/wine/fonts/sserife.fon";
-
-constexpr auto kStandard = dos(" t'Helv' h14w10b ");
-constexpr auto kTitle = dos(" t'Helv' h20w16b ");
-constexpr auto kBody = dos(" t'Helv' h12w10b ");
 
 class Fonts : public test::ScreenTest {
  protected:
@@ -47,7 +44,7 @@ TEST_F(Fonts, TheThreeOptionStringsSelectTheirSizes) {
   struct Case {
     const char* options;
     int height;
-  } cases[] = {{kStandard.c_str(), 14}, {kTitle.c_str(), 20}, {kBody.c_str(), 12}};
+  } cases[] = {{kFontStandard.c_str(), 14}, {kFontTitle.c_str(), 20}, {kFontBody.c_str(), 12}};
   for (const Case& c : cases) {
     ASSERT_EQ(setfont(c.options), 0) << c.options;
     ASSERT_NE(current_face(), nullptr);
@@ -58,7 +55,7 @@ TEST_F(Fonts, TheThreeOptionStringsSelectTheirSizes) {
 }
 
 TEST_F(Fonts, SelectionRules) {
-  ASSERT_EQ(setfont(kStandard.c_str()), 0);
+  ASSERT_EQ(setfont(kFontStandard.c_str()), 0);
   // No exact size without best fit: the previous font stays.
   EXPECT_EQ(setfont(" t'Helv' h13w6 "), -1);
   EXPECT_EQ(current_face()->pix_height, 14);
@@ -81,7 +78,7 @@ TEST_F(Fonts, SelectionRules) {
 }
 
 TEST_F(Fonts, OnlyGlyphPixelsAreSetInTheCurrentColour) {
-  ASSERT_EQ(setfont(kStandard.c_str()), 0);
+  ASSERT_EQ(setfont(kFontStandard.c_str()), 0);
   const int ink = draw("H");
   EXPECT_GT(ink, 10);
   // The rest of the page keeps its white; nothing but red and white exists.
@@ -111,7 +108,7 @@ TEST_F(Fonts, OnlyGlyphPixelsAreSetInTheCurrentColour) {
 }
 
 TEST_F(Fonts, UmlautsAndSharpSHaveTheirOwnGlyphs) {
-  ASSERT_EQ(setfont(kStandard.c_str()), 0);
+  ASSERT_EQ(setfont(kFontStandard.c_str()), 0);
   struct Pair {
     const char* plain;
     const char* accented;
@@ -134,7 +131,7 @@ TEST_F(Fonts, UmlautsAndSharpSHaveTheirOwnGlyphs) {
 }
 
 TEST_F(Fonts, WidthsAndCentring) {
-  ASSERT_EQ(setfont(kStandard.c_str()), 0);
+  ASSERT_EQ(setfont(kFontStandard.c_str()), 0);
   static constexpr auto label = dos("Auflösung x (100-500):");
   short w = getgtextextent(label.c_str());
   short sum = 0;
@@ -159,11 +156,11 @@ TEST_F(Fonts, WidthsAndCentring) {
 TEST_F(Fonts, GoldenSampleOfTheThreeSizes) {
   setcolor(7);
   rectangle(kGFillInterior, 0, 0, 639, 479);
-  setfont(kTitle.c_str());
+  setfont(kFontTitle.c_str());
   setcolor(6);
   moveto(20, 10);
   outgtext("Kolvaro-Draw 1.0");
-  setfont(kStandard.c_str());
+  setfont(kFontStandard.c_str());
   static constexpr auto lines14 = std::array{
       dos("Startwert:"),   dos("Endwert:"),       dos("Auflösung x:"), dos("Genauigkeit:"),
       dos("y - Bereich:"), dos("Start-Endwert:"), dos("Auflösung:"),   dos("y-Bereich:"),
@@ -184,7 +181,7 @@ TEST_F(Fonts, GoldenSampleOfTheThreeSizes) {
     outgtext(t.c_str());
     y = static_cast<short>(y + 20);
   }
-  setfont(kBody.c_str());
+  setfont(kFontBody.c_str());
   static constexpr auto lines12 = std::array{
       dos("In dem Menue wählt man mit der Tabulatortaste"),
       dos("Leider wurde die Mausunterstützung erst im"),
@@ -277,7 +274,7 @@ TEST_F(BadFontFiles, AreSkippedWithALineNamingThem) {
   EXPECT_EQ(register_font_file((dir_ / "X.FON").string()), -1);
   EXPECT_NE(::testing::internal::GetCapturedStderr().find("X.FON"), std::string::npos);
   EXPECT_EQ(registered_face_count(), 0);
-  EXPECT_EQ(setfont(kStandard.c_str()), -1);
+  EXPECT_EQ(setfont(kFontStandard.c_str()), -1);
   // Without a font, text draws nothing and measures 0 rather than crash.
   platform::Machine machine;
   platform::MachineScope scope(machine);
@@ -298,7 +295,7 @@ TEST_F(BadFontFiles, RegisterMatchesNamesWithoutCaseAndSkipsTheBad) {
   EXPECT_GE(n, 3);  // the copy here; the program's own folder may add its own
   EXPECT_NE(err.find("broken.Fon"), std::string::npos) << err;
   EXPECT_EQ(err.find("notes.txt"), std::string::npos) << err;
-  EXPECT_EQ(setfont(kStandard.c_str()), 0);
+  EXPECT_EQ(setfont(kFontStandard.c_str()), 0);
 }
 
 TEST(FontPatterns, GlobWithoutCase) {

@@ -7,11 +7,12 @@
 #include <random>
 #include <vector>
 
-#include "app/beschreibung.h"
 #include "diagram/berechnung.h"
 #include "diagram/orbit.h"
 #include "gfx/graphics.h"
 #include "hwy/targets.h"
+#include "record/beschreibung.h"
+#include "record/seed_steps.h"
 #include "support/screen_fixture.h"
 
 namespace kd {
@@ -140,7 +141,6 @@ struct DiagramCase {
 class WholeDiagrams : public test::ScreenTest {};
 
 TEST_F(WholeDiagrams, ProductionAndReferenceDrawTheSamePixels) {
-  constexpr float kGen[] = {0.05f, 0.0025f, 0.001f, 0.0001f};
   const DiagramCase cases[] = {
       {2.8f, 4.0f, 500, 1, 0.001f, 1.0f},   {1.0f, 4.0f, 300, 1, 0.001f, 1.0f},
       {3.82f, 3.86f, 200, 2, 0.001f, 1.0f}, {3.5f, 3.6f, 100, 3, 0.3f, 0.4f},
@@ -152,7 +152,7 @@ TEST_F(WholeDiagrams, ProductionAndReferenceDrawTheSamePixels) {
     b.ZStartwert = c.start;
     b.ZEndwert = c.end;
     b.ZAufloesung = c.res;
-    b.gen = kGen[c.level - 1];
+    b.gen = seed_step(c.level);
     b.Zyunten = c.lower;
     b.Zyoben = c.upper;
     gfx::setvideomode(gfx::kVres16Color);

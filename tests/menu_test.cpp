@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/menue.h"
+#include "app/program.h"
 #include "gfx/fonts.h"
 #include "gfx/graphics.h"
 #include "input/mouse.h"
@@ -195,10 +196,8 @@ TEST_F(Program, KeysTypedDuringTheComputationAreHandledAfterwardsInOrder) {
   // Tab, Return: the highlight moves from "Berechnen:" to "Hilfe:", which then runs.
   TypingWhileBusy host(start_up() + "key Tab\nkey Tab\nkey Tab\nkey Return\n",
                        {platform::KeyStroke{9, 0x0F}, platform::KeyStroke{13, 0x1C}});
-  m().host = &host;
-  ResetMouseLayer();
   b = Beschreibung{};
-  EXPECT_THROW(RunProgram(b), platform::ScriptExhausted);
+  EXPECT_TRUE(RunProgramOn(m(), host, b).input_ran_out);
   EXPECT_TRUE(highlighted(4));
   EXPECT_EQ(px(110, 450), 7);  // the help page covers the diagram
   EXPECT_GT(count(1, 0, 510, 479, 4), 0);

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "app/beschreibung.h"
+#include "record/beschreibung.h"
 
 namespace kd {
 namespace {

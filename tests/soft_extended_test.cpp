@@ -2,9 +2,9 @@
 
 #include <type_traits>
 
-#include "app/beschreibung.h"
 #include "diagram/berechnung.h"
 #include "numeric/extended.h"
+#include "record/beschreibung.h"
 #include "support/golden.h"
 #include "support/screen_fixture.h"
 

@@ -3,11 +3,8 @@
 #include <random>
 #include <string>
 
-#include "app/menue.h"
 #include "app/observer.h"
-#include "gfx/fonts.h"
-#include "input/mouse.h"
-#include "platform/machine.h"
+#include "app/program.h"
 #include "platform/script/script_host.h"
 #include "record_checks.h"
 
@@ -47,18 +44,11 @@ TEST(ZoomProperty, AnyDragLeavesAComputableRecord) {
     }
     script += "click 567 407\n";
     platform::ScriptHost host(script);
-    platform::Machine machine;
-    machine.host = &host;
-    platform::MachineScope scope(machine);
-    ResetMouseLayer();
     g_bad_steps = 0;
     set_menu_observer(count_broken);
     Beschreibung b{};
-    int status = -1;
-    try {
-      status = RunProgram(b);
-    } catch (const platform::ScriptExhausted&) {
-    }
+    const RunOutcome outcome = RunProgramOn(host, b);
+    const int status = outcome.input_ran_out ? -1 : outcome.status;
     set_menu_observer(nullptr);
     EXPECT_EQ(status, 0) << script;
     EXPECT_EQ(g_bad_steps, 0) << script;

@@ -5,13 +5,14 @@
 #include "app/observer.h"
 #include "diagram/berechnung.h"
 #include "diagram/koordinaten.h"
-#include "dialogs/queries.h"
+#include "dialogs/dialogs.h"
 #include "gfx/fonts.h"
 #include "gfx/graphics.h"
 #include "input/keyboard.h"
 #include "input/mouse.h"
 #include "platform/cp437.h"
 #include "screen/fenster.h"
+#include "screen/hilfe.h"
 #include "screen/start.h"
 
 namespace kd {

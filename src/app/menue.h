@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/beschreibung.h"
+#include "record/beschreibung.h"
 
 namespace kd {
 
@@ -25,9 +25,5 @@ struct MenuState {
 // The pointer step over a shown diagram: readout, and a zoom when the left
 // button alone goes down.
 void Zeigerschritt(Beschreibung& b, const MenuState& s);
-
-// The old main: start-up, menu, shutdown. Exit status 0, or 1 when no font
-// could be registered.
-int RunProgram(Beschreibung& b);
 
 }  // namespace kd

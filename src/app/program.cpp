@@ -1,10 +1,12 @@
+#include "app/program.h"
+
 #include <cstdio>
 
 #include "app/menue.h"
 #include "gfx/fonts.h"
 #include "gfx/graphics.h"
-#include "platform/host.h"
-#include "screen/fonts.h"
+#include "input/mouse.h"
+#include "screen/font_options.h"
 
 namespace kd {
 
@@ -19,8 +21,8 @@ struct Shutdown {
   }
 };
 
-}  // namespace
-
+// The old main: start-up, menu, shutdown. Exit status 0, or 1 when no font
+// could be registered.
 int RunProgram(Beschreibung& b) {
   gfx::setvideomode(gfx::kVres16Color);
   gfx::registerfonts("*.FON");
@@ -41,6 +43,28 @@ int RunProgram(Beschreibung& b) {
     // The window was closed: end at once, cleanly.
   }
   return 0;
+}
+
+}  // namespace
+
+RunOutcome RunProgramOn(platform::Machine& machine, platform::Host& host, Beschreibung& b) {
+  machine.host = &host;
+  platform::MachineScope scope(machine);
+  ResetMouseLayer();
+  host.start(machine);
+  RunOutcome outcome;
+  try {
+    outcome.status = RunProgram(b);
+  } catch (const platform::ScriptExhausted& e) {
+    outcome.input_ran_out = true;
+    outcome.why = e.what();
+  }
+  return outcome;
+}
+
+RunOutcome RunProgramOn(platform::Host& host, Beschreibung& b) {
+  platform::Machine machine;
+  return RunProgramOn(machine, host, b);
 }
 
 }  // namespace kd

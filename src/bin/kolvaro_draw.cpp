@@ -4,10 +4,8 @@
 #include <ctime>
 #include <string>
 
-#include "app/menue.h"
-#include "input/mouse.h"
+#include "app/program.h"
 #include "picture/png_io.h"
-#include "platform/machine.h"
 #include "platform/sdl/sdl_host.h"
 
 namespace {
@@ -35,11 +33,6 @@ int main() {
     return 1;
   }
   host->on_screenshot(write_screenshot);
-  kd::platform::Machine machine;
-  machine.host = host.get();
-  kd::platform::MachineScope scope(machine);
-  kd::ResetMouseLayer();
-  host->start(machine);
   kd::Beschreibung record{};
-  return kd::RunProgram(record);
+  return kd::RunProgramOn(*host, record).status;
 }

@@ -8,10 +8,8 @@
 #include <sstream>
 #include <string>
 
-#include "app/menue.h"
-#include "input/mouse.h"
+#include "app/program.h"
 #include "picture/png_io.h"
-#include "platform/machine.h"
 #include "platform/script/script_host.h"
 
 namespace {
@@ -49,20 +47,14 @@ int main(int argc, char** argv) {
   try {
     kd::platform::ScriptHost host(text.str());
     kd::platform::Machine machine;
-    machine.host = &host;
-    kd::platform::MachineScope scope(machine);
-    kd::ResetMouseLayer();
     kd::Beschreibung record{};
-    int status = 0;
-    try {
-      status = kd::RunProgram(record);
-    } catch (const kd::platform::ScriptExhausted& e) {
-      write_screen(png_path, machine.fb);
-      std::fprintf(stderr, "kolvaro-replay: %s: %s\n", script_path.c_str(), e.what());
+    const kd::RunOutcome outcome = kd::RunProgramOn(machine, host, record);
+    write_screen(png_path, machine.fb);
+    if (outcome.input_ran_out) {
+      std::fprintf(stderr, "kolvaro-replay: %s: %s\n", script_path.c_str(), outcome.why.c_str());
       return 2;
     }
-    write_screen(png_path, machine.fb);
-    return status;
+    return outcome.status;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "kolvaro-replay: %s: %s\n", script_path.c_str(), e.what());
     return 1;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/beschreibung.h"
 #include "diagram/orbit.h"
+#include "record/beschreibung.h"
 
 namespace kd {
 

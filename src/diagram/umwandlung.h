@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "app/beschreibung.h"
+#include "record/beschreibung.h"
 
 namespace kd {
 

@@ -1,33 +1,11 @@
+#include "dialogs/aufloesung_abfrage.h"
+
 #include "dialogs/dialog_drawing.h"
-#include "dialogs/queries.h"
 #include "input/keyboard.h"
 #include "platform/cp437.h"
+#include "record/seed_steps.h"
 
 namespace kd {
-
-namespace {
-
-// The seed step of each accuracy level, stored in single precision.
-void set_gen(Beschreibung& b) {
-  switch (b.ZGenauigkeit) {
-    case 1:
-      b.gen = static_cast<float>(0.05);
-      break;
-    case 2:
-      b.gen = static_cast<float>(0.0025);
-      break;
-    case 3:
-      b.gen = static_cast<float>(0.001);
-      break;
-    case 4:
-      b.gen = static_cast<float>(0.0001);
-      break;
-    default:
-      break;  // gen keeps its value
-  }
-}
-
-}  // namespace
 
 void AufloesungAbfrage(Beschreibung& b, Rect message_line, bool level_required) {
   static constexpr DosText kWrong = dos("Falsche Eingabe");
@@ -89,7 +67,7 @@ void AufloesungAbfrage(Beschreibung& b, Rect message_line, bool level_required) 
   b.ZGenauigkeit = dialog::atof_to_short(b.Genauigkeit);
   dialog::fill(15, 516, 171, 526, 183);
   dialog::text_at(1, 517, 170, b.Genauigkeit);
-  set_gen(b);
+  if (is_level(b.ZGenauigkeit)) b.gen = seed_step(b.ZGenauigkeit);  // else gen keeps its value
 }
 
 }  // namespace kd

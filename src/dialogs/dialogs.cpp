@@ -1,6 +1,9 @@
+#include "dialogs/dialogs.h"
+
+#include "dialogs/aufloesung_abfrage.h"
 #include "dialogs/dialog_drawing.h"
 #include "dialogs/eingabe.h"
-#include "dialogs/queries.h"
+#include "dialogs/paar_abfrage.h"
 #include "platform/cp437.h"
 #include "screen/fenster.h"
 

@@ -1,7 +1,8 @@
+#include "dialogs/paar_abfrage.h"
+
 #include <cstdlib>
 
 #include "dialogs/dialog_drawing.h"
-#include "dialogs/queries.h"
 #include "platform/cp437.h"
 
 namespace kd {

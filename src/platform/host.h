@@ -20,6 +20,9 @@ enum class PumpReason {
 class Host {
  public:
   virtual ~Host() = default;
+  // Called once before the program starts on m (m is current, its mouse
+  // layer fresh); a window puts the driver's pointer where the desktop's is.
+  virtual void start(Machine& /*m*/) {}
   // Delivers what has happened since the last call into the machine; never blocks.
   virtual void pump(Machine& m, PumpReason reason) = 0;
   // Blocks until at least one event has been delivered.

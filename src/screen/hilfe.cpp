@@ -1,3 +1,5 @@
+#include "screen/hilfe.h"
+
 #include <array>
 #include <string>
 
@@ -6,8 +8,7 @@
 #include "platform/cp437.h"
 #include "screen/contact.h"
 #include "screen/fenster.h"
-#include "screen/fonts.h"
-#include "screen/start.h"
+#include "screen/font_options.h"
 
 namespace kd {
 

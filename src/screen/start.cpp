@@ -6,7 +6,7 @@
 #include "platform/cp437.h"
 #include "screen/contact.h"
 #include "screen/fenster.h"
-#include "screen/fonts.h"
+#include "screen/font_options.h"
 
 namespace kd {
 

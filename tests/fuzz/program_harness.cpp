@@ -3,10 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/menue.h"
 #include "app/observer.h"
-#include "input/mouse.h"
-#include "platform/machine.h"
+#include "app/program.h"
 #include "platform/script/script_host.h"
 #include "record_checks.h"
 #include "script_from_bytes.h"
@@ -26,17 +24,10 @@ void check(int event, const Beschreibung& b) {
 
 std::uint64_t run_program_on_bytes(const std::uint8_t* data, std::size_t size) {
   platform::ScriptHost host(script_from_bytes(data, size));
-  platform::Machine machine;
-  machine.host = &host;
-  platform::MachineScope scope(machine);
-  ResetMouseLayer();
   set_menu_observer(check);
   Beschreibung b{};
-  try {
-    RunProgram(b);
-  } catch (const platform::ScriptExhausted&) {
-    // A dialog still waiting when the input ran out: a normal end here.
-  }
+  // A dialog still waiting when the input ran out is a normal end here.
+  RunProgramOn(host, b);
   set_menu_observer(nullptr);
   if (!texts_terminated(b)) {
     std::fprintf(stderr, "a text field lost its terminating zero\n");

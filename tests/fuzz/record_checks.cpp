@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "app/observer.h"
+#include "record/seed_steps.h"
 
 namespace kd::test {
 
@@ -10,10 +11,6 @@ namespace {
 
 bool terminated(const char (&t)[80]) {
   return std::memchr(t, 0, sizeof(t)) != nullptr;
-}
-
-bool valid_gen(float g) {
-  return g == 0.05f || g == 0.0025f || g == 0.001f || g == 0.0001f;
 }
 
 }  // namespace
@@ -29,7 +26,7 @@ const char* broken_promise(int event, const Beschreibung& b) {
   if (!texts_terminated(b)) return "a text field lost its terminating zero";
   const bool r_interval = 1.0f <= b.ZStartwert && b.ZStartwert < b.ZEndwert && b.ZEndwert <= 4.0f;
   const bool resolution = b.ZAufloesung >= 100 && b.ZAufloesung <= 500;
-  const bool level = b.ZGenauigkeit >= 1 && b.ZGenauigkeit <= 4 && valid_gen(b.gen);
+  const bool level = b.ZGenauigkeit >= 1 && b.ZGenauigkeit <= 4 && is_seed_step(b.gen);
   const bool y_range = 0.000001 <= b.Zyunten && b.Zyunten < b.Zyoben && b.Zyoben <= 1.0f;
   switch (event) {
     case kAfterQuery:

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/beschreibung.h"
+#include "record/beschreibung.h"
 
 namespace kd::test {
 

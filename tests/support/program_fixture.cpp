@@ -1,10 +1,8 @@
 #include "support/program_fixture.h"
 
-#include "app/menue.h"
+#include "app/program.h"
 #include "gfx/fonts.h"
-#include "input/mouse.h"
-#include "platform/host.h"
-#include "screen/fonts.h"
+#include "screen/font_options.h"
 
 namespace kd::test {
 
@@ -20,13 +18,9 @@ ProgramTest::~ProgramTest() {
 int ProgramTest::run_program(const std::string& script) {
   gfx::unregisterfonts();  // the program registers its own
   use_script(script);
-  ResetMouseLayer();
   b = Beschreibung{};
-  try {
-    return RunProgram(b);
-  } catch (const platform::ScriptExhausted&) {
-    return -1;
-  }
+  const RunOutcome outcome = RunProgramOn(m(), *m().host, b);
+  return outcome.input_ran_out ? -1 : outcome.status;
 }
 
 }  // namespace kd::test

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "app/beschreibung.h"
+#include "record/beschreibung.h"
 #include "support/screen_fixture.h"
 
 namespace kd::test {

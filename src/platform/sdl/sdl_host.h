@@ -25,7 +25,7 @@ class SdlHost : public Host {
     screenshot_ = std::move(writer);
   }
   // Puts the driver's pointer where the desktop's pointer is.
-  void start(Machine& m);
+  void start(Machine& m) override;
 
   void pump(Machine& m, PumpReason reason) override;
   void wait(Machine& m) override;

@@ -1,4 +1,4 @@
-#include "app/beschreibung.h"
+#include "record/beschreibung.h"
 
 namespace kd {
 
