@@ -1,12 +1,38 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <vector>
+
 #include "platform/bios_keys.h"
 #include "platform/framebuffer.h"
 #include "platform/keyboard_buffer.h"
 #include "platform/mouse_driver.h"
+#include "platform/utf8.h"
 
 namespace kd::platform {
 namespace {
+
+TEST(Utf8, DecodesEachLengthAndRefusesBrokenSequences) {
+  struct Case {
+    const char* text;
+    std::vector<std::uint32_t> code_points;
+  } cases[] = {
+      {"a.9", {'a', '.', '9'}},
+      {"\xC3\xBC\xC3\x9F", {0xFC, 0xDF}},        // üß
+      {"\xE2\x8C\x82x", {0x2302, 'x'}},          // ⌂
+      {"\xF0\x9F\x98\x80", {0x1F600}},           // beyond the BMP
+      {"\x80z", {kNotACharacter, 'z'}},          // a continuation byte alone
+      {"\xC3z", {kNotACharacter, 'z'}},          // its continuation missing
+      {"\xE2\x8C", {kNotACharacter}},            // cut off at the end
+      {"\xFF\xC3\xA4", {kNotACharacter, 0xE4}},  // no lead byte at all, then ä
+  };
+  for (const Case& c : cases) {
+    std::vector<std::uint32_t> got;
+    const std::size_t n = std::strlen(c.text);
+    for (std::size_t i = 0; i < n;) got.push_back(next_code_point(c.text, n, i));
+    EXPECT_EQ(got, c.code_points) << c.text;
+  }
+}
 
 TEST(Framebuffer, WritesOutsideTheScreenAreDropped) {
   Framebuffer fb;

@@ -6,6 +6,8 @@
 #include <optional>
 #include <utility>
 
+#include "platform/utf8.h"
+
 // The program's texts are DOS code page 437 bytes, as the old program kept
 // them. Sources stay readable: dos("Auflösung") turns a UTF-8 literal into
 // code page 437 at compile time.
@@ -77,23 +79,7 @@ consteval DosText dos(const char (&utf8)[N]) {
   DosText out;
   std::size_t o = 0;
   for (std::size_t i = 0; i + 1 < N;) {
-    auto c = static_cast<unsigned char>(utf8[i]);
-    std::uint32_t u = 0;
-    int extra = 0;
-    if (c < 0x80) {
-      u = c;
-    } else if ((c & 0xE0) == 0xC0) {
-      u = c & 0x1F;
-      extra = 1;
-    } else if ((c & 0xF0) == 0xE0) {
-      u = c & 0x0F;
-      extra = 2;
-    } else {
-      throw "text outside code page 437";
-    }
-    for (int k = 1; k <= extra; ++k)
-      u = (u << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
-    i += 1 + static_cast<std::size_t>(extra);
+    const std::uint32_t u = next_code_point(utf8, N - 1, i);
     std::optional<std::uint8_t> b =
         u < 0x20 ? std::optional<std::uint8_t>(static_cast<std::uint8_t>(u)) : unicode_to_cp437(u);
     if (!b) throw "text outside code page 437";

@@ -6,12 +6,14 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "platform/cp437.h"
 #include "platform/machine.h"
 #include "platform/palette.h"
 #include "platform/sdl/sdl_keys.h"
+#include "platform/utf8.h"
 
 namespace kd::platform {
 
@@ -51,14 +53,8 @@ int scale_for_desktop() {
 // Decodes the UTF-8 of a text event one character at a time.
 std::vector<std::uint32_t> code_points(const char* s) {
   std::vector<std::uint32_t> out;
-  for (const auto* p = reinterpret_cast<const unsigned char*>(s); *p != 0;) {
-    std::uint32_t u = *p;
-    int extra = u < 0x80 ? 0 : (u & 0xE0) == 0xC0 ? 1 : (u & 0xF0) == 0xE0 ? 2 : 3;
-    u &= extra == 0 ? 0x7F : extra == 1 ? 0x1F : extra == 2 ? 0x0F : 0x07;
-    ++p;
-    for (int i = 0; i < extra && (*p & 0xC0) == 0x80; ++i, ++p) u = (u << 6) | (*p & 0x3F);
-    out.push_back(u);
-  }
+  const std::size_t n = std::strlen(s);
+  for (std::size_t i = 0; i < n;) out.push_back(next_code_point(s, n, i));
   return out;
 }
 
