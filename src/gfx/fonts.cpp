@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 #include "gfx/fon_file.h"
+#include "platform/ascii.h"
 #include "platform/cp437.h"
 #include "platform/machine.h"
 
@@ -38,18 +39,6 @@ Registry& registry() {
 
 void skip(const std::string& path, const std::string& why) {
   std::fprintf(stderr, "kolvaro-draw: font file %s skipped: %s\n", path.c_str(), why.c_str());
-}
-
-char lower(char c) {
-  return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-}
-
-bool iequal(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
 }
 
 // The glyph a code page 437 byte shows in this face.
@@ -84,7 +73,7 @@ FontRequest parse_options(std::string_view options) {
     return any ? v : -1;
   };
   while (i < options.size()) {
-    char c = lower(options[i++]);
+    char c = ascii_lower(options[i++]);
     switch (c) {
       case 't':
         if (i < options.size() && options[i] == '\'') {
@@ -120,7 +109,8 @@ bool matches_pattern(std::string_view name, std::string_view pattern) {
   // Iterative glob with one backtrack point: linear enough for file names.
   std::size_t n = 0, p = 0, star = std::string_view::npos, mark = 0;
   while (n < name.size()) {
-    if (p < pattern.size() && (pattern[p] == '?' || lower(pattern[p]) == lower(name[n]))) {
+    if (p < pattern.size() &&
+        (pattern[p] == '?' || ascii_lower(pattern[p]) == ascii_lower(name[n]))) {
       ++n;
       ++p;
     } else if (p < pattern.size() && pattern[p] == '*') {

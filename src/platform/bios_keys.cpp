@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/ascii.h"
+
 namespace kd::platform {
 
 namespace {
@@ -97,13 +99,6 @@ std::vector<BiosKey> build_table() {
   return t;
 }
 
-bool iequal(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) ==
-                  std::tolower(static_cast<unsigned char>(y));
-         });
-}
-
 }  // namespace
 
 KeyStroke BiosKey::with(Modifier m) const {
@@ -161,7 +156,7 @@ std::optional<KeyStroke> keystroke_for(std::string_view spec) {
 
 std::optional<KeyStroke> keystroke_for_char(char c) {
   for (const BiosKey& k : bios_keys()) {
-    if (k.name.rfind("KP", 0) == 0) continue;  // prefer the main block
+    if (k.on_keypad()) continue;  // prefer the main block
     if (k.plain.ch == static_cast<unsigned char>(c) && k.plain.scan != 0) return k.plain;
     if (k.shift.ch == static_cast<unsigned char>(c) && k.shift.scan != 0) return k.shift;
   }

@@ -19,6 +19,8 @@ struct BiosKey {
   KeyStroke plain, shift, ctrl, alt;
 
   KeyStroke with(Modifier m) const;
+  // The keypad's keys are named "KP0" to "KP9", "KP." and so on.
+  bool on_keypad() const { return name.starts_with("KP"); }
 };
 
 std::span<const BiosKey> bios_keys();

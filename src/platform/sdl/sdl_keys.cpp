@@ -106,10 +106,6 @@ constexpr ScancodeName kKeys[] = {
     {SDL_SCANCODE_KP_DIVIDE, "KP/"},
 };
 
-bool is_keypad(const BiosKey& k) {
-  return k.name.rfind("KP", 0) == 0;
-}
-
 }  // namespace
 
 const BiosKey* bios_key_for(SDL_Scancode sc) {
@@ -133,7 +129,7 @@ KeyTranslation translate_key(SDL_Scancode sc, Uint16 mods) {
   }
   const bool num_lock = (mods & KMOD_NUM) != 0;
   const bool keypad_digit =
-      is_keypad(*key) && ((key->plain.ch >= '0' && key->plain.ch <= '9') || key->plain.ch == '.');
+      key->on_keypad() && ((key->plain.ch >= '0' && key->plain.ch <= '9') || key->plain.ch == '.');
   if (keypad_digit && mod == Modifier::kNone && !num_lock) {
     // Num Lock off: the keypad's digits are the cursor block, as on a PC.
     t.now = KeyStroke{0, key->plain.scan};
@@ -146,7 +142,7 @@ KeyTranslation translate_key(SDL_Scancode sc, Uint16 mods) {
   // keypad's digits and point are the same on every layout: the decimal key
   // gives "." even where the layout would type ",".
   const bool printable = k.ch >= 0x20 && k.ch < 0x7F;
-  if (printable && !is_keypad(*key) && (mod == Modifier::kNone || mod == Modifier::kShift)) {
+  if (printable && !key->on_keypad() && (mod == Modifier::kNone || mod == Modifier::kShift)) {
     t.wait_for_text = true;
     t.scan = k.scan;
     return t;
