@@ -1,12 +1,18 @@
 #include "gfx/fonts.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <vector>
 
+#include "gfx/font_bytes.h"
 #include "gfx/graphics.h"
 #include "platform/cp437.h"
 #include "screen/font_options.h"
@@ -280,6 +286,66 @@ TEST_F(BadFontFiles, AreSkippedWithALineNamingThem) {
   platform::MachineScope scope(machine);
   outgtext("Hilfe:");
   EXPECT_EQ(getgtextextent("Hilfe:"), 0);
+}
+
+// Each file the registration must refuse, and the reason its line gives.
+// Every way to fail also fails for root, as the tests run in CI.
+TEST_F(BadFontFiles, SkippedFilesSayWhy) {
+  fs::create_symlink("LOOP2.FON", dir_ / "LOOP1.FON");
+  fs::create_symlink("LOOP1.FON", dir_ / "LOOP2.FON");
+  fs::create_symlink("GONE", dir_ / "DANGLING.FON");
+  fs::create_directory(dir_ / "DIR.FON");
+  const std::string huge = write("HUGE.FON", helv_bytes());
+  fs::resize_file(huge, kMaxFontFileBytes + 1);  // sparse: takes no room
+  std::vector<char> random(4096);
+  std::mt19937 rng(7);
+  for (char& c : random) c = static_cast<char>(rng());
+  write("NOISE.FON", random);
+  struct Case {
+    const char* name;
+    std::string why;
+  } cases[] = {
+      {"LOOP1.FON", std::string("cannot be opened: ") + std::strerror(ELOOP)},
+      {"DANGLING.FON", std::string("cannot be opened: ") + std::strerror(ENOENT)},
+      {"DIR.FON", "not a regular file but a directory"},
+      {"HUGE.FON", "too large"},
+      {"NOISE.FON", "not a font file FreeType can read"},
+  };
+  for (const Case& c : cases) {
+    const std::string path = (dir_ / c.name).string();
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(register_font_file(path), -1) << c.name;
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find(path + " skipped: " + c.why), std::string::npos) << err;
+  }
+  EXPECT_EQ(registered_face_count(), 0);
+}
+
+// A FIFO named like a font is refused without being waited on. The test
+// holds a writer open, so an implementation that opened it blocking would
+// not hang here but fail on the reason.
+TEST_F(BadFontFiles, AFifoIsSkippedNotWaitedOn) {
+  const std::string fifo = (dir_ / "X.FON").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const int writer = ::open(fifo.c_str(), O_RDWR | O_NONBLOCK);
+  ASSERT_GE(writer, 0);
+  write("helv.fon", helv_bytes());
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(register_font_directory(dir_.string(), "*.FON"), 3);
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  ::close(writer);
+  EXPECT_NE(err.find(fifo + " skipped: not a regular file but a FIFO"), std::string::npos) << err;
+}
+
+// A name is outside text: terminal escapes in it are shown, not obeyed.
+TEST_F(BadFontFiles, NamesAreWrittenWithControlBytesEscaped) {
+  const std::string path = write("\x1b]0;owned\x07\x1b[31mRED.FON", {'x'});
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(register_font_file(path), -1);
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err.find('\x1b'), std::string::npos) << err;
+  EXPECT_EQ(err.find('\x07'), std::string::npos) << err;
+  EXPECT_NE(err.find("\\x1b]0;owned\\x07\\x1b[31mRED.FON skipped"), std::string::npos) << err;
 }
 
 TEST_F(BadFontFiles, RegisterMatchesNamesWithoutCaseAndSkipsTheBad) {

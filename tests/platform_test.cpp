@@ -7,6 +7,7 @@
 #include "platform/framebuffer.h"
 #include "platform/keyboard_buffer.h"
 #include "platform/mouse_driver.h"
+#include "platform/printable.h"
 #include "platform/utf8.h"
 
 namespace kd::platform {
@@ -32,6 +33,28 @@ TEST(Utf8, DecodesEachLengthAndRefusesBrokenSequences) {
     for (std::size_t i = 0; i < n;) got.push_back(next_code_point(c.text, n, i));
     EXPECT_EQ(got, c.code_points) << c.text;
   }
+}
+
+TEST(Printable, ControlAndBrokenBytesAreEscapedTextPasses) {
+  struct Case {
+    std::string_view in, out;
+  } cases[] = {
+      {"HELV.FON", "HELV.FON"},
+      {"Auflösung ß €", "Auflösung ß €"},  // UTF-8 passes
+      {"\x1b[31mred\x07", "\\x1b[31mred\\x07"},
+      {"tab\there\nnew\rline\x7f", "tab\\x09here\\x0anew\\x0dline\\x7f"},
+      {std::string_view("a\0b", 3), "a\\x00b"},
+      {"back\\slash", "back\\\\slash"},  // unambiguous
+      {"\xc2\x9b"
+       "2J",
+       "\\xc2\\x9b2J"},  // C1 CSI spelt in UTF-8
+      {"\x9b"
+       "2J",
+       "\\x9b2J"},                                              // C1 CSI as a raw byte
+      {"\xc3", "\\xc3"},                                        // cut short
+      {"\xc0\xaf \xed\xa0\x80", "\\xc0\\xaf \\xed\\xa0\\x80"},  // overlong, surrogate
+  };
+  for (const Case& c : cases) EXPECT_EQ(printable(c.in), c.out) << c.in;
 }
 
 TEST(Framebuffer, WritesOutsideTheScreenAreDropped) {

@@ -7,6 +7,8 @@
 #include <memory>
 #include <stdexcept>
 
+#include "gfx/font_bytes.h"
+
 namespace kd::gfx {
 
 namespace {
@@ -20,9 +22,12 @@ struct FaceDeleter {
 using Library = std::unique_ptr<std::remove_pointer_t<FT_Library>, LibraryDeleter>;
 using Face = std::unique_ptr<std::remove_pointer_t<FT_Face>, FaceDeleter>;
 
-Face open_face(FT_Library lib, const std::string& path, FT_Long index) {
+Face open_face(FT_Library lib, const std::vector<unsigned char>& bytes, FT_Long index) {
   FT_Face face = nullptr;
-  if (FT_New_Face(lib, path.c_str(), index, &face) != 0) return nullptr;
+  if (FT_New_Memory_Face(lib, bytes.data(), static_cast<FT_Long>(bytes.size()), index, &face) !=
+      0) {
+    return nullptr;
+  }
   return Face(face);
 }
 
@@ -55,18 +60,23 @@ Glyph read_glyph(FT_Face face, FT_UInt index, int ascent) {
 }  // namespace
 
 std::vector<BitmapFace> read_fon_file(const std::string& path) {
+  return read_fon_bytes(read_font_file_bytes(path), path);
+}
+
+std::vector<BitmapFace> read_fon_bytes(const std::vector<unsigned char>& bytes,
+                                       const std::string& source) {
   FT_Library raw = nullptr;
   if (FT_Init_FreeType(&raw) != 0) throw std::runtime_error("FreeType cannot start");
   Library lib(raw);
 
-  Face probe = open_face(lib.get(), path, -1);
+  Face probe = open_face(lib.get(), bytes, -1);
   if (!probe) throw std::runtime_error("not a font file FreeType can read");
   const FT_Long count = probe->num_faces;
   probe.reset();
 
   std::vector<BitmapFace> faces;
   for (FT_Long i = 0; i < count; ++i) {
-    Face face = open_face(lib.get(), path, i);
+    Face face = open_face(lib.get(), bytes, i);
     if (!face) throw std::runtime_error("font resource " + std::to_string(i) + " is damaged");
     FT_WinFNT_HeaderRec header;
     if (FT_Get_WinFNT_Header(face.get(), &header) != 0) {
@@ -79,7 +89,7 @@ std::vector<BitmapFace> read_fon_file(const std::string& path) {
     }
     BitmapFace f;
     f.name = face->family_name != nullptr ? face->family_name : "";
-    f.source = path;
+    f.source = source;
     f.pix_height = header.pixel_height;
     f.avg_width = header.avg_width;
     f.weight = header.weight;

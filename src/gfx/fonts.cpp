@@ -14,6 +14,7 @@
 #include "platform/ascii.h"
 #include "platform/cp437.h"
 #include "platform/machine.h"
+#include "platform/printable.h"
 
 #ifndef KD_FONT_INSTALL_DIR
 #define KD_FONT_INSTALL_DIR ""
@@ -38,7 +39,23 @@ Registry& registry() {
 }
 
 void skip(const std::string& path, const std::string& why) {
-  std::fprintf(stderr, "kolvaro-draw: font file %s skipped: %s\n", path.c_str(), why.c_str());
+  std::fprintf(stderr, "kolvaro-draw: font file %s skipped: %s\n",
+               platform::printable(path).c_str(), why.c_str());
+}
+
+// Registers the faces read() returns; a file it cannot read is skipped with its line.
+template <typename Read>
+int add_faces(const std::string& path, Read read) {
+  try {
+    std::vector<BitmapFace> faces = read();
+    for (BitmapFace& f : faces) {
+      registry().faces.push_back(std::make_unique<BitmapFace>(std::move(f)));
+    }
+    return static_cast<int>(faces.size());
+  } catch (const std::exception& e) {
+    skip(path, e.what());
+    return -1;
+  }
 }
 
 // The glyph a code page 437 byte shows in this face.
@@ -128,24 +145,17 @@ bool matches_pattern(std::string_view name, std::string_view pattern) {
 }
 
 int register_font_file(const std::string& path) {
-  Registry& reg = registry();
   std::error_code ec;
-  if (fs::is_directory(path, ec)) {
-    skip(path, "is a directory");
-    return -1;
-  }
   fs::path canonical = fs::weakly_canonical(path, ec);
   std::string key = ec ? path : canonical.string();
-  if (reg.files.count(key) != 0) return 0;
-  try {
-    std::vector<BitmapFace> faces = read_fon_file(path);
-    for (BitmapFace& f : faces) reg.faces.push_back(std::make_unique<BitmapFace>(std::move(f)));
-    reg.files.insert(key);
-    return static_cast<int>(faces.size());
-  } catch (const std::exception& e) {
-    skip(path, e.what());
-    return -1;
-  }
+  if (registry().files.count(key) != 0) return 0;
+  const int added = add_faces(path, [&] { return read_fon_file(path); });
+  if (added > 0) registry().files.insert(key);
+  return added;
+}
+
+int register_font_bytes(const std::vector<unsigned char>& bytes, const std::string& name) {
+  return add_faces(name, [&] { return read_fon_bytes(bytes, name); });
 }
 
 int register_font_directory(const std::string& dir, std::string_view pattern) {

@@ -30,6 +30,8 @@ short getgtextextent(const char* text);
 
 // Lower-level pieces, for start-up checks and tests.
 int register_font_file(const std::string& path);  // faces added; -1 when skipped
+// A font file's bytes already in memory, under a name for messages.
+int register_font_bytes(const std::vector<unsigned char>& bytes, const std::string& name);
 int register_font_directory(const std::string& dir, std::string_view pattern);
 int registered_face_count();
 const BitmapFace* current_face();
