@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <random>
 #include <string>
 
@@ -13,8 +16,11 @@ namespace {
 
 int g_bad_steps = 0;
 
+int g_zooms = 0;
+
 void count_broken(int event, const Beschreibung& b) {
   if (test::broken_promise(event, b) != nullptr) ++g_bad_steps;
+  if (event == kAfterZoom) ++g_zooms;
 }
 
 // Random drags from anywhere to anywhere, each followed by "Berechnen:",
@@ -55,6 +61,59 @@ TEST(ZoomProperty, AnyDragLeavesAComputableRecord) {
     EXPECT_TRUE(test::texts_terminated(b));
     // Five diagrams of at most 641 columns, each column one pump.
     EXPECT_LE(host.busy_pumps(), 5u * 641u) << script;
+  }
+}
+
+// Each drag from one corner of the diagram to the far corner of the screen
+// widens both ranges about fivefold; some fifty of them reach the end of the
+// float range. From there on a drag is refused: record and panel stay as
+// they were, "Zoomen" is gone, and a diagram of the widest range still ends.
+TEST(ZoomProperty, RepeatedZoomOutsStayWithinTheFloats) {
+  struct Direction {
+    const char* name;
+    int x1, y1, x2, y2;  // the diagram's corner and the screen's far corner
+  } directions[] = {{"up and right", 210, 400, 639, 0}, {"down and left", 310, 340, 0, 479}};
+  const std::string query =
+      "key Return\ntype 2.8\nkey Return\ntype 4\nkey Return\ntype 100\nkey Return\ntype 1\n"
+      "key Return\nclick 567 357\n";
+  for (const Direction& d : directions) {
+    const std::string drag = "move " + std::to_string(d.x1) + " " + std::to_string(d.y1) +
+                             "\npress left\nmove " + std::to_string(d.x2) + " " +
+                             std::to_string(d.y2) + "\nrelease left\n";
+    auto run = [&](int drags, bool compute, platform::Machine& machine, Beschreibung& b) {
+      std::string script = query;
+      for (int i = 0; i < drags; ++i) script += drag;
+      if (compute) script += "click 567 357\n";
+      script += "click 567 407\n";
+      platform::ScriptHost host(script);
+      g_bad_steps = 0;
+      g_zooms = 0;
+      set_menu_observer(count_broken);
+      const RunOutcome outcome = RunProgramOn(machine, host, b);
+      set_menu_observer(nullptr);
+      EXPECT_FALSE(outcome.input_ran_out) << d.name << ": " << outcome.why;
+      EXPECT_EQ(g_bad_steps, 0) << d.name;
+      return host.busy_pumps();
+    };
+    platform::Machine m100, m101, computed;
+    Beschreibung b100{}, b101{}, bc{};
+    run(100, false, m100, b100);
+    const int accepted = g_zooms;
+    run(101, false, m101, b101);
+    // The drags went as far as the floats reach, then were refused.
+    EXPECT_GT(accepted, 30) << d.name;
+    EXPECT_LT(accepted, 100) << d.name;
+    EXPECT_EQ(g_zooms, accepted) << d.name;
+    const float widest = std::max({std::fabs(b100.ZStartwert), std::fabs(b100.ZEndwert),
+                                   std::fabs(b100.Zyunten), std::fabs(b100.Zyoben)});
+    EXPECT_GT(widest, 1e36f) << d.name;
+    EXPECT_EQ(std::memcmp(&b100, &b101, sizeof(Beschreibung)), 0) << d.name;
+    EXPECT_EQ(std::memcmp(m100.fb.data(), m101.fb.data(),
+                          platform::kScreenWidth * platform::kScreenHeight),
+              0)
+        << d.name;
+    // The widest diagram is computed and ends within its columns.
+    EXPECT_LE(run(100, true, computed, bc), 641u) << d.name;
   }
 }
 

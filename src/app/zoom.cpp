@@ -1,3 +1,4 @@
+#include <cmath>
 #include <cstring>
 
 #include "app/menue.h"
@@ -44,6 +45,17 @@ void order_corners(float press, float release, float& low, float& high) {
   }
 }
 
+// A drag within one column or one row would give an empty interval or
+// range, which no diagram can show. Repeated zooms out reach corners beyond
+// the float range, where the readout's extrapolation gives inf (and inf
+// minus inf NaN): then the record would no longer hold two ordered, finite
+// bounds. Such a drag changes nothing.
+bool sound_corners(float xeins, float yeins, float xzwei, float yzwei) {
+  const bool finite =
+      std::isfinite(xeins) && std::isfinite(yeins) && std::isfinite(xzwei) && std::isfinite(yzwei);
+  return finite && xzwei != xeins && yzwei != yeins;
+}
+
 void drag(Beschreibung& b) {
   setcolor(5);
   moveto(300, 8);
@@ -64,9 +76,7 @@ void drag(Beschreibung& b) {
       rectangle(kGFillInterior, 300, 8, 360, 22);
     }
   }
-  // A drag within one column or one row would give an empty interval or
-  // range, which no diagram can show: such a drag changes nothing.
-  if (xzwei == xeins || yzwei == yeins) return;
+  if (!sound_corners(xeins, yeins, xzwei, yzwei)) return;
   order_corners(xeins, xzwei, b.ZStartwert, b.ZEndwert);
   zahl_zu_text(b, b.ZStartwert, b.Startwert);
   show_value(1, 516, 51, 612, 63, 517, 50, b.Startwert);

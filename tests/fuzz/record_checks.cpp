@@ -1,5 +1,6 @@
 #include "record_checks.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "app/observer.h"
@@ -50,6 +51,11 @@ const char* broken_promise(int event, const Beschreibung& b) {
       break;
   }
   if (event != kAfterQuery && (!resolution || !level)) return "resolution or level out of range";
+  // Whatever a zoom did, the bounds stay finite floats.
+  if (!std::isfinite(b.ZStartwert) || !std::isfinite(b.ZEndwert) || !std::isfinite(b.Zyunten) ||
+      !std::isfinite(b.Zyoben)) {
+    return "a bound is not a finite float";
+  }
   return nullptr;
 }
 
