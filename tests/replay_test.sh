@@ -27,5 +27,5 @@ cp "$replay" "$work/alone/kolvaro-replay"
 (cd "$work/alone" && ./kolvaro-replay "$example") 2> "$work/err.txt"
 status=$?
 [ $status -eq 1 ] || fail "without fonts the status should be 1, not $status"
-grep -q "no font found" "$work/err.txt" || fail "no font message in: $(cat "$work/err.txt")"
+grep -q "kolvaro-replay: no font found" "$work/err.txt" || fail "no font message in: $(cat "$work/err.txt")"
 echo "replay: all checks passed"

@@ -6,6 +6,7 @@
 #include "gfx/fonts.h"
 #include "gfx/graphics.h"
 #include "input/mouse.h"
+#include "platform/program_name.h"
 #include "screen/font_options.h"
 
 namespace kd {
@@ -29,8 +30,9 @@ int RunProgram(Beschreibung& b) {
   if (gfx::registered_face_count() == 0) {
     // Without a face every text would be missing: say so rather than run blind.
     std::fprintf(stderr,
-                 "kolvaro-draw: no font found; put HELV.FON in the current directory or in "
-                 "the fonts folder beside the program\n");
+                 "%s: no font found; put HELV.FON in the current directory or in "
+                 "the fonts folder beside the program\n",
+                 platform::program_name());
     gfx::setvideomode(gfx::kDefaultMode);
     return 1;
   }

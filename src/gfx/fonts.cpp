@@ -15,6 +15,7 @@
 #include "platform/cp437.h"
 #include "platform/machine.h"
 #include "platform/printable.h"
+#include "platform/program_name.h"
 
 #ifndef KD_FONT_INSTALL_DIR
 #define KD_FONT_INSTALL_DIR ""
@@ -39,8 +40,12 @@ Registry& registry() {
 }
 
 void skip(const std::string& path, const std::string& why) {
-  std::fprintf(stderr, "kolvaro-draw: font file %s skipped: %s\n",
-               platform::printable(path).c_str(), why.c_str());
+  std::fprintf(stderr,
+               "%s: font file %s skipped: %s
+               ", platform::program_name(),
+               platform::printable(path)
+                   .c_str(),
+               why.c_str());
 }
 
 // Registers the faces read() returns; a file it cannot read is skipped with its line.
