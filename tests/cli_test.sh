@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# The command lines of both programs, as a table: arguments, exit status,
+# and a text the named stream must hold (the other stream must be empty).
+#   cli_test.sh KOLVARO_DRAW KOLVARO_REPLAY
+set -u
+draw=$1 replay=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+printf 'key Return\n' >"$work/short.script"
+failures=0
+
+# program | arguments | status | stream | text
+cases=$(
+  cat <<TABLE
+draw    | --help                | 0 | out | Usage: kolvaro-draw [--fullscreen] [--scale N] [--record FILE] [--help] [--version]
+draw    | --version             | 0 | out | kolvaro-draw 1.0
+draw    | --help --scale x      | 0 | out | --record FILE
+draw    | --frobnicate          | 2 | err | kolvaro-draw: unknown option '--frobnicate'
+draw    | -x                    | 2 | err | Usage: kolvaro-draw [--fullscreen]
+draw    | --scale               | 2 | err | kolvaro-draw: --scale needs a value
+draw    | --scale 0             | 2 | err | bad value '0' for --scale
+draw    | --scale 17            | 2 | err | bad value '17' for --scale
+draw    | --scale 2x            | 2 | err | bad value '2x' for --scale
+draw    | --scale=             | 2 | err | bad value '' for --scale
+draw    | --record              | 2 | err | --record needs a value
+draw    | --fullscreen=yes      | 2 | err | --fullscreen takes no value
+draw    | stray                 | 2 | err | kolvaro-draw: unexpected argument 'stray'
+replay  | --help                | 0 | out | Usage: kolvaro-replay SCRIPT [-o SCREEN.png] [--help] [--version]
+replay  | --version             | 0 | out | kolvaro-replay 1.0
+replay  |                       | 2 | err | kolvaro-replay: missing SCRIPT
+replay  | -o                    | 2 | err | kolvaro-replay: -o needs a value
+replay  | --output x.png        | 2 | err | kolvaro-replay: unknown option '--output'
+replay  | $work/short.script $work/short.script | 2 | err | unexpected argument
+replay  | $work/none.script     | 1 | err | kolvaro-replay: cannot read
+replay  | $work/short.script    | 2 | err | kolvaro-replay: $work/short.script: script ended after line 1
+replay  | -- $work/short.script | 2 | err | script ended after line 1
+TABLE
+)
+
+while IFS='|' read -r program args status stream text; do
+  program=$(echo $program) status=$(echo $status) stream=$(echo $stream)
+  text=$(echo "$text" | sed 's/^ *//; s/ *$//')
+  binary=$([ "$program" = draw ] && echo "$draw" || echo "$replay")
+  # A draw case must never open a window, so none is offered.
+  # shellcheck disable=SC2086
+  env -u DISPLAY -u WAYLAND_DISPLAY "$binary" $args >"$work/out" 2>"$work/err"
+  got=$?
+  other=$([ "$stream" = out ] && echo err || echo out)
+  problem=""
+  [ "$got" -eq "$status" ] || problem="status $got, expected $status"
+  grep -qF -- "$text" "$work/$stream" || problem="$problem; std$stream lacks '$text'"
+  [ -s "$work/$other" ] && problem="$problem; std$other not empty: $(head -c 200 "$work/$other")"
+  if [ -n "$problem" ]; then
+    echo "FAIL: $program $args: $problem"
+    failures=$((failures + 1))
+  fi
+done <<<"$cases"
+
+# A usage error names the program that prints it, never the other one.
+env -u DISPLAY "$replay" --bogus 2>&1 | grep -q kolvaro-draw && {
+  echo "FAIL: kolvaro-replay speaks as kolvaro-draw"
+  failures=$((failures + 1))
+}
+[ $failures -eq 0 ] || exit 1
+echo "command lines: all cases passed"
