@@ -2,6 +2,9 @@
 
 #include <png.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <stdexcept>
 
 #include "platform/palette.h"
@@ -24,8 +27,11 @@ IndexedImage capture(const platform::Framebuffer& fb) {
   return img;
 }
 
+namespace {
+
 // libpng's simplified API: no setjmp, so no C++ object is ever skipped over.
-void write_png(const std::string& path, const IndexedImage& image) {
+// Writes to file when given, else to path.
+void write_png_to(const std::string& path, std::FILE* file, const IndexedImage& image) {
   if (image.width <= 0 || image.height <= 0 ||
       image.pixels.size() != static_cast<std::size_t>(image.width) * image.height) {
     fail(path, "image has no pixels");
@@ -42,12 +48,44 @@ void write_png(const std::string& path, const IndexedImage& image) {
     colours[i * 3 + 1] = platform::kPalette[i].g;
     colours[i * 3 + 2] = platform::kPalette[i].b;
   }
-  if (png_image_write_to_file(&png, path.c_str(), 0, image.pixels.data(), image.width, colours) ==
-      0) {
+  const int ok =
+      file != nullptr
+          ? png_image_write_to_stdio(&png, file, 0, image.pixels.data(), image.width, colours)
+          : png_image_write_to_file(&png, path.c_str(), 0, image.pixels.data(), image.width,
+                                    colours);
+  if (ok == 0) {
     std::string why = png.message;
     png_image_free(&png);
     fail(path, "cannot write PNG: " + why);
   }
+}
+
+}  // namespace
+
+void write_png(const std::string& path, const IndexedImage& image) {
+  write_png_to(path, nullptr, image);
+}
+
+bool write_new_png(const std::string& path, const IndexedImage& image) {
+  // "x": created here or not at all, so two writers never share a name.
+  std::FILE* file = std::fopen(path.c_str(), "wbx");
+  if (file == nullptr) {
+    if (errno == EEXIST) return false;
+    fail(path, std::string("cannot create: ") + std::strerror(errno));
+  }
+  try {
+    write_png_to(path, file, image);
+  } catch (...) {
+    std::fclose(file);
+    std::remove(path.c_str());
+    throw;
+  }
+  if (std::fclose(file) != 0) {
+    const int err = errno;
+    std::remove(path.c_str());
+    fail(path, std::string("cannot write: ") + std::strerror(err));
+  }
+  return true;
 }
 
 IndexedImage read_png(const std::string& path) {

@@ -20,6 +20,10 @@ IndexedImage capture(const platform::Framebuffer& fb);
 // Writes an 8-bit palette PNG with the 16-colour palette. Throws std::runtime_error.
 void write_png(const std::string& path, const IndexedImage& image);
 
+// Like write_png, but only as a new file: false, and nothing touched, when
+// path exists already (the check and the creation are one step).
+bool write_new_png(const std::string& path, const IndexedImage& image);
+
 // Reads any PNG whose colours all belong to the 16-colour palette and maps
 // them back to indexes. Throws std::runtime_error naming the file on failure.
 IndexedImage read_png(const std::string& path);

@@ -1,0 +1,28 @@
+#include "bin/screenshot.h"
+
+#include <stdexcept>
+#include <string>
+
+#include "picture/png_io.h"
+
+namespace kd {
+
+std::filesystem::path write_screenshot(const platform::Framebuffer& fb,
+                                       const std::filesystem::path& dir, std::time_t t) {
+  std::tm local{};
+  localtime_r(&t, &local);
+  char stem[48];
+  std::strftime(stem, sizeof(stem), "kolvaro-draw-%Y%m%d-%H%M%S", &local);
+  const picture::IndexedImage image = picture::capture(fb);
+  // Enough for any burst of key presses within one second.
+  constexpr int kMostPerSecond = 1000;
+  for (int n = 1; n <= kMostPerSecond; ++n) {
+    std::string name = stem;
+    if (n > 1) name += "-" + std::to_string(n);
+    std::filesystem::path path = dir / (name + ".png");
+    if (picture::write_new_png(path.string(), image)) return path;
+  }
+  throw std::runtime_error(std::string("no free name for ") + stem + "*.png in " + dir.string());
+}
+
+}  // namespace kd
