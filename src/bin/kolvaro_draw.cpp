@@ -2,37 +2,86 @@
 
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
 #include <string>
 
 #include "app/program.h"
-#include "picture/png_io.h"
+#include "bin/command_line.h"
+#include "bin/screenshot.h"
+#include "picture/icon.h"
+#include "platform/program_name.h"
 #include "platform/sdl/sdl_host.h"
 
 namespace {
 
-// The screenshot key: the framebuffer as PNG in the current directory.
-void write_screenshot(const kd::platform::Framebuffer& fb) {
-  std::time_t t = std::time(nullptr);
-  char name[64];
-  std::strftime(name, sizeof(name), "kolvaro-draw-%Y%m%d-%H%M%S.png", std::localtime(&t));
+constexpr char kName[] = "kolvaro-draw";
+
+constexpr char kEpilogue[] =
+    "Keys the window keeps for itself:\n"
+    "  Alt+Enter           full screen on and off\n"
+    "  F12, PrintScreen    screenshot: kolvaro-draw-YYYYMMDD-HHMMSS.png in the current\n"
+    "                      directory (-2, -3, ... added, never overwritten)\n"
+    "Everything else goes to the program: Tab, Shift+Tab and Return in the menu,\n"
+    "digits and \".\" in the dialogs, the left button for buttons and zooming.\n"
+    "\n"
+    "Exit status: 0 after \"Ende:\" or a closed window; 1 when no window can be\n"
+    "opened, no font is found or FILE cannot be written; 2 for a bad command line.\n";
+
+// The screenshot key: a new PNG in the current directory; the note for the title.
+std::string screenshot(const kd::platform::Framebuffer& fb) {
   try {
-    kd::picture::write_png(name, kd::picture::capture(fb));
-    std::fprintf(stderr, "kolvaro-draw: screenshot written to %s\n", name);
+    std::filesystem::path path =
+        kd::write_screenshot(fb, std::filesystem::current_path(), std::time(nullptr));
+    std::fprintf(stderr, "%s: screenshot written to %s\n", kName, path.c_str());
+    return "screenshot " + path.string();
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "kolvaro-draw: screenshot failed: %s\n", e.what());
+    std::fprintf(stderr, "%s: screenshot failed: %s\n", kName, e.what());
+    return "screenshot failed, see the terminal";
   }
 }
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  kd::platform::set_program_name(kName);
+  kd::platform::WindowOptions window;
+  std::string record_path;
+  const kd::cli::CommandLine command_line{
+      kName,
+      KD_VERSION,
+      "",
+      0,
+      0,
+      "Draws the bifurcation diagram of the logistic map in a window.",
+      {
+          {"--fullscreen", "", "start in full screen",
+           [&](std::string_view) {
+             window.full_screen = true;
+             return std::string();
+           }},
+          {"--scale", "N", "window of N times 640 x 480 (1-16; default: the largest that fits)",
+           kd::cli::whole_number(1, 16, &window.scale)},
+          {"--record", "FILE", "write the session to FILE as a script for kolvaro-replay",
+           [&](std::string_view v) {
+             record_path = std::string(v);
+             return std::string(v.empty() ? "the file name is empty" : "");
+           }},
+      },
+      kEpilogue};
+  std::vector<std::string> operands;
+  if (std::optional<int> status = kd::cli::parse(command_line, argc, argv, &operands)) {
+    return *status;
+  }
+
   std::string error;
-  std::unique_ptr<kd::platform::SdlHost> host = kd::platform::SdlHost::open(&error);
+  std::unique_ptr<kd::platform::SdlHost> host = kd::platform::SdlHost::open(window, &error);
   if (!host) {
-    std::fprintf(stderr, "kolvaro-draw: %s\n", error.c_str());
+    std::fprintf(stderr, "%s: %s\n", kName, error.c_str());
     return 1;
   }
-  host->on_screenshot(write_screenshot);
+  constexpr int kIconSize = 64;
+  host->set_icon(kd::picture::diagram_icon(kIconSize), kIconSize);
+  host->on_screenshot(screenshot);
   kd::Beschreibung record{};
   return kd::RunProgramOn(*host, record).status;
 }

@@ -40,12 +40,8 @@ Registry& registry() {
 }
 
 void skip(const std::string& path, const std::string& why) {
-  std::fprintf(stderr,
-               "%s: font file %s skipped: %s
-               ", platform::program_name(),
-               platform::printable(path)
-                   .c_str(),
-               why.c_str());
+  std::fprintf(stderr, "%s: font file %s skipped: %s\n", platform::program_name(),
+               platform::printable(path).c_str(), why.c_str());
 }
 
 // Registers the faces read() returns; a file it cannot read is skipped with its line.

@@ -41,13 +41,20 @@ void end_if_hung_up() {
   if (hung_up != 0) throw ProgramExit("hung up");
 }
 
-// The largest whole scale that leaves room for the desktop's own furniture.
+constexpr Uint64 kTitleNoteMs = 4000;
+constexpr char kTitle[] = "Kolvaro-Draw 1.0";
+// Room for a title bar and the desktop's own furniture beyond the usable area.
+constexpr int kDecorationHeight = 40;
+// Beyond this many events not yet delivered, moves are dropped (the newest
+// position is kept); keys and buttons are never dropped.
+constexpr std::size_t kQueueLimit = 1 << 16;
+
+// The largest whole scale whose window, with a title bar, fits the usable
+// area of the desktop (2 on 1920 x 1080).
 int scale_for_desktop() {
-  SDL_DisplayMode mode;
-  if (SDL_GetDesktopDisplayMode(0, &mode) != 0) return 1;
-  int by_width = (mode.w * 9 / 10) / kScreenWidth;
-  int by_height = (mode.h * 85 / 100) / kScreenHeight;
-  return std::max(1, std::min(by_width, by_height));
+  SDL_Rect usable;
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
+  return whole_scale(usable.w, usable.h - kDecorationHeight);
 }
 
 // Decodes the UTF-8 of a text event one character at a time.
@@ -60,7 +67,11 @@ std::vector<std::uint32_t> code_points(const char* s) {
 
 }  // namespace
 
-std::unique_ptr<SdlHost> SdlHost::open(std::string* error) {
+int whole_scale(int width, int height) {
+  return std::max(1, std::min(width / kScreenWidth, height / kScreenHeight));
+}
+
+std::unique_ptr<SdlHost> SdlHost::open(const WindowOptions& options, std::string* error) {
   // A desktop's window system only: without one SDL would fall back to an
   // invisible offscreen or console driver and the program would wait for
   // keys nobody can type. SDL_VIDEODRIVER still chooses, as SDL documents.
@@ -89,10 +100,12 @@ std::unique_ptr<SdlHost> SdlHost::open(std::string* error) {
   }
   catch_hangup();
   std::unique_ptr<SdlHost> host(new SdlHost());
-  const int scale = scale_for_desktop();
+  const int scale = options.scale > 0 ? options.scale : scale_for_desktop();
+  // High-DPI aware: the window is sized in the desktop's points, the picture
+  // drawn in its real pixels.
   host->window_ =
-      SDL_CreateWindow("Kolvaro-Draw 1.0", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                       kScreenWidth * scale, kScreenHeight * scale, SDL_WINDOW_RESIZABLE);
+      SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kScreenWidth * scale,
+                       kScreenHeight * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (host->window_ != nullptr) {
     host->renderer_ = SDL_CreateRenderer(host->window_, -1, 0);
   }
@@ -110,6 +123,9 @@ std::unique_ptr<SdlHost> SdlHost::open(std::string* error) {
   SDL_RenderSetLogicalSize(host->renderer_, kScreenWidth, kScreenHeight);
   SDL_RenderSetIntegerScale(host->renderer_, SDL_TRUE);
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  // Smaller, the menu would be cut off.
+  SDL_SetWindowMinimumSize(host->window_, kScreenWidth, kScreenHeight);
+  if (options.full_screen) host->full_screen_.toggle(host->window_);
   SDL_StartTextInput();
   return host;
 }
@@ -121,12 +137,25 @@ SdlHost::~SdlHost() {
   SDL_Quit();
 }
 
+void SdlHost::set_icon(const std::vector<std::uint32_t>& argb, int size) {
+  if (size <= 0 || argb.size() != static_cast<std::size_t>(size) * size) return;
+  SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(
+      const_cast<std::uint32_t*>(argb.data()), size, size, 32, size * 4, SDL_PIXELFORMAT_ARGB8888);
+  if (icon == nullptr) return;
+  SDL_SetWindowIcon(window_, icon);
+  SDL_FreeSurface(icon);
+}
+
 void SdlHost::start(Machine& m) {
-  int wx = 0, wy = 0;
-  SDL_GetMouseState(&wx, &wy);
-  float lx = 0, ly = 0;
-  SDL_RenderWindowToLogical(renderer_, wx, wy, &lx, &ly);
-  m.mouse.host_move(static_cast<int>(lx), static_cast<int>(ly));
+  // The desktop's pointer becomes the program's first input, delivered as
+  // any other, so a recording sees it.
+  if (SDL_GetMouseFocus() == window_) {
+    int wx = 0, wy = 0;
+    SDL_GetMouseState(&wx, &wy);
+    float lx = 0, ly = 0;
+    SDL_RenderWindowToLogical(renderer_, wx, wy, &lx, &ly);
+    queue_pointer(static_cast<int>(lx), static_cast<int>(ly));
+  }
   present(m.fb);
 }
 
@@ -138,46 +167,78 @@ void SdlHost::sync_cursor(const Machine& m) {
   }
 }
 
-bool SdlHost::handle(Machine& m, const SDL_Event& e) {
+void SdlHost::flash_title(const std::string& note) {
+  SDL_SetWindowTitle(window_, (std::string(kTitle) + " - " + note).c_str());
+  title_until_ms_ = std::max<Uint64>(SDL_GetTicks64() + kTitleNoteMs, 1);
+}
+
+void SdlHost::queue(const HostEvent& e) {
+  if (e.kind == HostEvent::Kind::kMove && !queue_.empty() &&
+      queue_.back().kind == HostEvent::Kind::kMove) {
+    // Nobody has seen the earlier position: only the newest counts.
+    queue_.back() = e;
+  } else if (e.kind != HostEvent::Kind::kMove || queue_.size() < kQueueLimit) {
+    queue_.push_back(e);
+  }
+  if (e.kind == HostEvent::Kind::kMove) {
+    queued_x_ = e.x;
+    queued_y_ = e.y;
+  }
+}
+
+void SdlHost::queue_pointer(int x, int y) {
+  if (x == queued_x_ && y == queued_y_) return;
+  HostEvent e;
+  e.kind = HostEvent::Kind::kMove;
+  e.x = x;
+  e.y = y;
+  queue(e);
+}
+
+void SdlHost::take(const SDL_Event& e) {
   switch (e.type) {
     case SDL_QUIT:
       throw ProgramExit("window closed");
     case SDL_WINDOWEVENT:
       if (e.window.event == SDL_WINDOWEVENT_CLOSE) throw ProgramExit("window closed");
+      if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && !full_screen_.on(window_) &&
+          (e.window.data1 < kScreenWidth || e.window.data2 < kScreenHeight)) {
+        // Without a window manager nobody holds the minimum size: we do.
+        SDL_SetWindowSize(window_, std::max(e.window.data1, kScreenWidth),
+                          std::max(e.window.data2, kScreenHeight));
+      }
       dirty_ = true;  // exposed or resized: draw again
-      return false;
+      return;
     case SDL_KEYDOWN: {
       const SDL_Keysym& k = e.key.keysym;
-      // The host's own keys, taken before the program sees them.
+      // The window's own keys, taken before the program sees them.
       if (k.scancode == SDL_SCANCODE_RETURN && (k.mod & KMOD_ALT) != 0) {
-        if (e.key.repeat == 0) {
-          bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-          SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-          dirty_ = true;
-        }
-        return false;
+        if (e.key.repeat == 0) full_screen_.toggle(window_);
+        dirty_ = true;
+        return;
       }
       if (k.scancode == SDL_SCANCODE_F12 || k.scancode == SDL_SCANCODE_PRINTSCREEN) {
-        if (e.key.repeat == 0 && last_fb_ != nullptr && screenshot_) screenshot_(*last_fb_);
-        return false;
+        if (e.key.repeat == 0 && last_fb_ != nullptr && screenshot_) {
+          flash_title(screenshot_(*last_fb_));
+        }
+        return;
       }
       KeyTranslation t = translate_key(k.scancode, static_cast<Uint16>(k.mod));
       pending_scan_.reset();
       skip_text_ = false;
       if (t.now) {
-        m.keys.push(*t.now);
+        queue(HostEvent{HostEvent::Kind::kKey, *t.now, 0, 0, 0});
         skip_text_ = true;
-        return true;
+        return;
       }
       if (t.wait_for_text) pending_scan_ = t.scan;
-      return false;
+      return;
     }
     case SDL_TEXTINPUT: {
       if (skip_text_) {
         skip_text_ = false;
-        return false;
+        return;
       }
-      bool any = false;
       for (std::uint32_t u : code_points(e.text.text)) {
         std::optional<std::uint8_t> ch = unicode_to_cp437(u);
         if (!ch) continue;
@@ -186,57 +247,64 @@ bool SdlHost::handle(Machine& m, const SDL_Event& e) {
           std::optional<KeyStroke> us = keystroke_for_char(static_cast<char>(*ch));
           if (us) scan = us->scan;
         }
-        m.keys.push(KeyStroke{*ch, scan});
-        any = true;
+        queue(HostEvent{HostEvent::Kind::kKey, KeyStroke{*ch, scan}, 0, 0, 0});
       }
       pending_scan_.reset();
-      return any;
+      return;
     }
     case SDL_MOUSEMOTION:
-      m.mouse.host_move(e.motion.x, e.motion.y);
-      return true;
+      queue_pointer(e.motion.x, e.motion.y);
+      return;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
       std::uint16_t bit = e.button.button == SDL_BUTTON_LEFT     ? 1
                           : e.button.button == SDL_BUTTON_RIGHT  ? 2
                           : e.button.button == SDL_BUTTON_MIDDLE ? 4
                                                                  : 0;
-      std::uint16_t bits = m.mouse.host_button_bits();
-      bits = e.type == SDL_MOUSEBUTTONDOWN ? static_cast<std::uint16_t>(bits | bit)
-                                           : static_cast<std::uint16_t>(bits & ~bit);
-      m.mouse.host_move(e.button.x, e.button.y);
-      m.mouse.host_buttons(bits);
-      return bit != 0;
+      if (bit == 0) return;
+      queue_pointer(e.button.x, e.button.y);
+      HostEvent b;
+      b.kind = e.type == SDL_MOUSEBUTTONDOWN ? HostEvent::Kind::kPress : HostEvent::Kind::kRelease;
+      b.button = bit;
+      queue(b);
+      return;
     }
     default:
-      return false;
+      return;
   }
 }
 
-void SdlHost::pump(Machine& m, PumpReason reason) {
-  SDL_Event e;
-  bool input = false;
-  end_if_hung_up();
-  SDL_PumpEvents();
-  // Every mouse event must be seen by a read of the driver, as the script
-  // host does it: a quick click, or a drag whose last move and release come
-  // in one batch, would otherwise lose its corner. The key check leaves
-  // mouse events queued; the mouse read takes events up to the first one.
-  while (SDL_PeepEvents(&e, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
-    const bool mouse =
-        e.type == SDL_MOUSEMOTION || e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP;
-    if (mouse && reason == PumpReason::kKeyboard) break;
-    SDL_PollEvent(&e);
-    input = handle(m, e) || input;
-    if (mouse && reason == PumpReason::kMouse) break;
+void SdlHost::poll() {
+  if (title_until_ms_ != 0 && SDL_GetTicks64() >= title_until_ms_) {
+    SDL_SetWindowTitle(window_, kTitle);
+    title_until_ms_ = 0;
   }
+  SDL_Event e;
+  while (SDL_PollEvent(&e) != 0) take(e);
+}
+
+bool SdlHost::deliver_one(Machine& m, PumpReason reason) {
+  if (queue_.empty() || !deliverable(queue_.front(), reason, m.mouse)) return false;
+  deliver(m, queue_.front());
+  queue_.pop_front();
+  return true;
+}
+
+void SdlHost::pump(Machine& m, PumpReason reason) {
+  // One event a pump, by the rule the script host follows: what a session
+  // in the window does, a script can do again.
+  end_if_hung_up();
+  poll();
+  const bool delivered = deliver_one(m, reason);
   sync_cursor(m);
   // An idle menu loop gives the processor away between its passes; the
   // keyboard check and the mouse read come in pairs, so one wait per pass.
-  if (reason == PumpReason::kMouse && !input) {
+  if (reason == PumpReason::kMouse && !delivered && queue_.empty()) {
     present(m.fb);
+    SDL_Event e;
     if (SDL_WaitEventTimeout(&e, static_cast<int>(kIdleWaitMs)) != 0) {
-      handle(m, e);
+      take(e);
+      deliver_one(m, reason);
       sync_cursor(m);
     }
   }
@@ -246,15 +314,15 @@ void SdlHost::wait(Machine& m) {
   sync_cursor(m);
   while (true) {
     end_if_hung_up();
+    poll();
+    // A blocking read takes whatever comes first, as the script host does.
+    if (deliver_one(m, PumpReason::kMouse)) break;
     present(m.fb);
     SDL_Event e;
     // Wake at least once a frame so a throttled picture still gets shown.
-    if (SDL_WaitEventTimeout(&e, static_cast<int>(kFrameMs)) == 0) continue;
-    bool input = handle(m, e);
-    while (SDL_PollEvent(&e) != 0) input = handle(m, e) || input;
-    sync_cursor(m);
-    if (input) return;
+    if (SDL_WaitEventTimeout(&e, static_cast<int>(kFrameMs)) != 0) take(e);
   }
+  sync_cursor(m);
 }
 
 void SdlHost::present(const Framebuffer& fb) {
