@@ -3,7 +3,8 @@
 # and clicking; the window's picture must equal, pixel for pixel, what
 # kolvaro-replay shows for the same input.
 #   window_test.sh KOLVARO_DRAW KOLVARO_REPLAY PNG_COMPARE CASE
-# CASE is "typical" (the typical run) or "zoom" (a drag and a new diagram).
+# CASE is "typical" (the typical run), "zoom" (a drag and a new diagram) or
+# "fullscreen" (Alt+Enter on and off on an X server without a window manager).
 set -u
 draw=$1 replay=$2 compare=$3 case=$4
 work=$(mktemp -d)
@@ -16,14 +17,8 @@ cleanup() {
 trap cleanup EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 
-# Xvfb picks a free display itself, so tests may run side by side.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-[ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=":$(head -n 1 "$work/display")"
-for _ in $(seq 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
-xdotool getmouselocation >/dev/null 2>&1 || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+source "$(dirname "$0")/xvfb.sh"
+start_xvfb 1024x768
 
 cd "$work"
 "$draw" 2>"$work/draw.log" &
@@ -71,12 +66,40 @@ if [ "$case" = zoom ]; then
   same_as_replay "the zoomed diagram"
 fi
 
-# F12 writes the screen into the current directory, as the replay shows it.
-step xdotool key F12
+if [ "$case" = fullscreen ]; then
+  # The window covers the display, the picture letterboxed in its middle;
+  # then it comes back as it was.
+  geometry=$(xdotool getwindowgeometry "$win" | grep -E 'Position|Geometry')
+  step xdotool key alt+Return
+  for _ in $(seq 40); do
+    xdotool getwindowgeometry "$win" | grep -q "Geometry: 1024x768" && break
+    sleep 0.1
+  done
+  xdotool getwindowgeometry "$win" | grep -q "Geometry: 1024x768" || fail "no full screen"
+  sleep 0.3
+  import -window "$win" "$work/full.png"
+  convert "$work/full.png" -crop 640x480+192+144 +repage "$work/middle.png"
+  "$compare" "$work/expected.png" "$work/middle.png" >"$work/compare.log" ||
+    fail "full screen differs from the replay: $(cat "$work/compare.log")"
+  step xdotool key alt+Return
+  sleep 0.5
+  [ "$(xdotool getwindowgeometry "$win" | grep -E 'Position|Geometry')" = "$geometry" ] ||
+    fail "the window did not come back: $(xdotool getwindowgeometry "$win")"
+  same_as_replay "after full screen"
+fi
+
+# F12 writes the screen into the current directory, as the replay shows it;
+# two presses within a second give two files, and the title says where.
+xdotool key F12 key F12
 sleep 0.5
-shot=$(ls "$work"/kolvaro-draw-*.png 2>/dev/null | head -n 1)
-[ -n "$shot" ] || fail "F12 wrote no screenshot: $(cat "$work/draw.log")"
-"$compare" "$work/expected.png" "$shot" >/dev/null || fail "the screenshot differs from the screen"
+shots=$(ls "$work"/kolvaro-draw-*.png 2>/dev/null)
+[ "$(echo "$shots" | grep -c png)" -eq 2 ] || fail "two presses gave: $shots $(cat "$work/draw.log")"
+for shot in $shots; do
+  "$compare" "$work/expected.png" "$shot" >/dev/null || fail "the screenshot differs from the screen"
+  grep -qF "screenshot written to $shot" "$work/draw.log" || fail "no message for $shot"
+done
+xdotool getwindowname "$win" | grep -qF "$work/kolvaro-draw-" ||
+  fail "the title does not say where: $(xdotool getwindowname "$win")"
 
 # "Ende:" ends the program with status 0.
 step xdotool mousemove --window "$win" 567 407

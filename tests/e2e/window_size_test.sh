@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# The window's size on X servers without a window manager: the largest
+# whole factor that fits the desktop (room left for a title bar), --scale,
+# and the minimum of 640 x 480 held when something makes it smaller.
+#   window_size_test.sh KOLVARO_DRAW
+set -u
+draw=$1
+work=$(mktemp -d)
+xvfb_pid="" draw_pid=""
+cleanup() {
+  [ -n "$draw_pid" ] && kill "$draw_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+source "$(dirname "$0")/xvfb.sh"
+
+geometry() { xdotool getwindowgeometry "$win" | sed -n 's/.*Geometry: //p'; }
+# open SCREEN ARGS...: starts the program on a fresh X server of that size.
+open_window() {
+  local screen=$1
+  shift
+  [ -n "$draw_pid" ] && kill "$draw_pid" 2>/dev/null && wait "$draw_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+  start_xvfb "$screen"
+  (cd "$work" && exec "$draw" "$@") 2>"$work/draw.log" &
+  draw_pid=$!
+  win=$(timeout 10 xdotool search --sync --name "Kolvaro-Draw 1.0" | head -n 1)
+  [ -n "$win" ] || fail "no window: $(cat "$work/draw.log")"
+}
+
+# screen, arguments (- for none), first size
+while read -r screen args size; do
+  [ "$args" = - ] && args=""
+  # shellcheck disable=SC2086
+  open_window "$screen" $args
+  [ "$(geometry)" = "$size" ] || fail "on $screen with '$args': $(geometry), expected $size"
+done <<'TABLE'
+1920x1080 - 1280x960
+1024x768 - 640x480
+1920x1000 - 1280x960
+1920x990 - 640x480
+3840x2160 - 2560x1920
+1920x1080 --scale=1 640x480
+1024x768 --scale=2 1280x960
+TABLE
+
+# Made smaller from outside, the window grows back to the minimum.
+open_window 1024x768 --scale=1
+xdotool windowsize "$win" 320 200
+for _ in $(seq 30); do [ "$(geometry)" = 640x480 ] && break; sleep 0.1; done
+[ "$(geometry)" = 640x480 ] || fail "made smaller, the window stayed $(geometry)"
+xdotool windowsize "$win" 700 500
+sleep 0.3
+[ "$(geometry)" = 700x500 ] || fail "a larger size was not kept: $(geometry)"
+echo "window sizes: passed"
