@@ -18,9 +18,9 @@ int g_bad_steps = 0;
 
 int g_zooms = 0;
 
-void count_broken(int event, const Beschreibung& b) {
-  if (test::broken_promise(event, b) != nullptr) ++g_bad_steps;
-  if (event == kAfterZoom) ++g_zooms;
+void count_broken(MenuStep step, const Beschreibung& b) {
+  if (test::broken_promise(step, b) != nullptr) ++g_bad_steps;
+  if (step == MenuStep::kZoom) ++g_zooms;
 }
 
 // Random drags from anywhere to anywhere, each followed by "Berechnen:",

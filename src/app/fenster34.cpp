@@ -2,25 +2,21 @@
 #include "gfx/graphics.h"
 #include "input/mouse.h"
 #include "screen/fenster.h"
+#include "screen/panel.h"
 
 namespace kd {
 
 namespace {
 
-short button_top(short k) {
-  return static_cast<short>(274 + 25 * k);
-}
-short button_bottom(short k) {
-  return static_cast<short>(291 + 25 * k);
-}
-
 void plain(short k) {
+  const Rect r = panel::button(k);
   gfx::setcolor(7);
-  gfx::rectangle(gfx::kGBorder, 515, button_top(k), 619, button_bottom(k));
+  gfx::rectangle(gfx::kGBorder, r.x1, r.y1, r.x2, r.y2);
 }
 
 void raised(short k) {
-  Fenster1(515, button_top(k), 619, button_bottom(k));
+  const Rect r = panel::button(k);
+  Fenster1(r.x1, r.y1, r.x2, r.y2);
 }
 
 }  // namespace
@@ -30,12 +26,12 @@ short Fenster3(short position, short Taste) {
   if (position < 0 || position > 5) return result;
   if (Taste == 9) {
     plain(position);
-    result = static_cast<short>((position + 1) % 6);
+    result = static_cast<short>((position + 1) % panel::kButtonCount);
     raised(result);
   }
   if (Taste == 15) {
     plain(position);
-    result = static_cast<short>((position + 5) % 6);
+    result = static_cast<short>((position + panel::kButtonCount - 1) % panel::kButtonCount);
     raised(result);
   }
   return result;

@@ -11,8 +11,10 @@
 #include "input/keyboard.h"
 #include "input/mouse.h"
 #include "platform/cp437.h"
+#include "screen/draw.h"
 #include "screen/fenster.h"
 #include "screen/hilfe.h"
+#include "screen/panel.h"
 #include "screen/start.h"
 
 namespace kd {
@@ -25,15 +27,7 @@ constexpr DosText kButtons[6] = {dos("Start-Endwert:"), dos("Auflösung:"), dos(
                                  dos("Berechnen:"),     dos("Hilfe:"),     dos("Ende:")};
 
 void caption(const char* text, short y) {
-  setcolor(0);
-  moveto(515, y);
-  outgtext(text);
-}
-
-void value_box(short x1, short y1, short x2, short y2) {
-  setcolor(15);
-  rectangle(kGFillInterior, x1, y1, x2, y2);
-  Fenster2(x1, y1, x2, y2);
+  draw::text_at(0, 515, y, text);
 }
 
 void draw_panel(Beschreibung& b) {
@@ -44,20 +38,21 @@ void draw_panel(Beschreibung& b) {
   rectangle(kGFillInterior, 511, 0, 623, 480);
   Fenster1(511, 0, 624, 480);
   caption(kStart.c_str(), 30);
-  value_box(515, 50, 613, 64);
+  draw::entry_box(panel::kStart.frame);
   caption(kEnd.c_str(), 70);
-  value_box(515, 90, 613, 104);
+  draw::entry_box(panel::kEnd.frame);
   caption(kResolution.c_str(), 110);
-  value_box(515, 130, 545, 144);
+  draw::entry_box(panel::kResolution.frame);
   caption(kAccuracy.c_str(), 150);
-  value_box(515, 170, 527, 184);
+  draw::entry_box(panel::kAccuracy.frame);
   caption(kRange.c_str(), 190);
-  value_box(515, 210, 613, 224);
-  value_box(515, 230, 613, 244);
+  draw::entry_box(panel::kUpper.frame);
+  draw::entry_box(panel::kLower.frame);
   setcolor(0);
-  for (short k = 0; k < 6; ++k) {
+  for (short k = 0; k < panel::kButtonCount; ++k) {
     short gr = getgtextextent(kButtons[k].c_str());
-    moveto(static_cast<short>(567 - gr / 2), static_cast<short>(275 + 25 * k));
+    moveto(static_cast<short>(panel::kButtonLabelCentre - gr / 2),
+           static_cast<short>(panel::button(k).y1 + 1));
     outgtext(kButtons[k].c_str());
   }
   Fenster2(513, 271, 621, 419);
@@ -65,83 +60,53 @@ void draw_panel(Beschreibung& b) {
   b.Zyunten = static_cast<float>(0.001);
   std::strcpy(b.yoben, "1");
   b.Zyoben = 1;
-  setcolor(4);
-  moveto(517, 230);
-  outgtext(b.yunten);
-  moveto(517, 210);
-  outgtext(b.yoben);
-  Fenster1(515, 274, 619, 291);
+  draw::text_at(panel::kLower.colour, panel::kLower.field.x, panel::kLower.field.y, b.yunten);
+  draw::text_at(panel::kUpper.colour, panel::kUpper.field.x, panel::kUpper.field.y, b.yoben);
+  const Rect first = panel::button(0);
+  Fenster1(first.x1, first.y1, first.x2, first.y2);
 }
 
 bool on_button(short k) {
-  return ev.x >= 515 && ev.x <= 619 && ev.y >= 274 + 25 * k && ev.y <= 291 + 25 * k;
+  const Rect r = panel::button(k);
+  return ev.x >= r.x1 && ev.x <= r.x2 && ev.y >= r.y1 && ev.y <= r.y2;
 }
 
 void highlight_only(short k) {
   Fenster4(k == 0, k == 1, k == 2, k == 3, k == 4, k == 5);
 }
 
-void mouse_action(Beschreibung& b, MenuState& s, short k) {
-  highlight_only(k);
+// What button k does, by mouse or by Return.
+void run_action(Beschreibung& b, MenuState& s, short k) {
   switch (k) {
     case 0:
       Abfrage1(b);
-      s.position = 0;
-      s.xyein = 0;
       break;
     case 1:
       Einstellung(b);
-      s.position = 1;
-      s.xyein = 0;
       break;
     case 2:
       Bereich(b);
-      s.position = 2;
-      s.xyein = 0;
       break;
     case 3:
       Berechnung(b);
-      s.position = 3;
       xyLeiste(b);
-      s.xyein = 1;
       break;
     case 4:
-      s.position = 4;
       Hilfe();
-      s.xyein = 0;
       break;
     default:
       s.ende = 1;
-      s.position = 5;
-      s.xyein = 0;
       break;
   }
+  // Only a shown diagram has a readout.
+  s.xyein = k == 3 ? 1 : 0;
 }
 
-void key_action(Beschreibung& b, MenuState& s, short k) {
-  switch (k) {
-    case 0:
-      Abfrage1(b);
-      break;
-    case 1:
-      Einstellung(b);
-      break;
-    case 2:
-      Bereich(b);
-      break;
-    case 3:
-      Berechnung(b);
-      xyLeiste(b);
-      s.xyein = 1;
-      return;
-    case 4:
-      Hilfe();
-      break;
-    default:
-      s.ende = 1;
-      break;
-  }
-  s.xyein = 0;
+// A click also moves the highlight to the button.
+void mouse_action(Beschreibung& b, MenuState& s, short k) {
+  highlight_only(k);
+  run_action(b, s, k);
+  s.position = k;
 }
 
 MenuObserver g_observer = nullptr;
@@ -152,8 +117,8 @@ void set_menu_observer(MenuObserver observer) {
   g_observer = observer;
 }
 
-void notify_menu_observer(int event, const Beschreibung& b) {
-  if (g_observer != nullptr) g_observer(event, b);
+void notify_menu_observer(MenuStep step, const Beschreibung& b) {
+  if (g_observer != nullptr) g_observer(step, b);
 }
 
 void Menue(Beschreibung& b) {
@@ -161,7 +126,7 @@ void Menue(Beschreibung& b) {
   MenuState s;
   Start();
   Abfrage(b);
-  notify_menu_observer(kAfterQuery, b);
+  notify_menu_observer(MenuStep::kQuery, b);
   MouseInit();
   s.ende = 0;
   s.xyein = 0;
@@ -169,10 +134,10 @@ void Menue(Beschreibung& b) {
     while (kbhit() == 0 && s.ende != 1) {
       s.rtn = GetMouseEvent(&ev);
       // Each button is tested on its own, against ev as it stands.
-      for (short k = 0; k < 6; ++k) {
+      for (short k = 0; k < panel::kButtonCount; ++k) {
         if (on_button(k) && ev.fsBtn == 1) {
           mouse_action(b, s, k);
-          notify_menu_observer(k, b);
+          notify_menu_observer(button_step(k), b);
         }
       }
       if (s.xyein == 1) Zeigerschritt(b, s);
@@ -181,10 +146,10 @@ void Menue(Beschreibung& b) {
     SetZgrSicht(2);
     s.position = Fenster3(s.position, s.Taste);
     SetZgrSicht(1);
-    for (short k = 0; k < 6; ++k) {
+    for (short k = 0; k < panel::kButtonCount; ++k) {
       if (s.position == k && s.Taste == 13) {
-        key_action(b, s, k);
-        notify_menu_observer(k, b);
+        run_action(b, s, k);
+        notify_menu_observer(button_step(k), b);
       }
     }
   }

@@ -8,6 +8,7 @@
 #include "gfx/fonts.h"
 #include "gfx/graphics.h"
 #include "input/mouse.h"
+#include "screen/panel.h"
 
 namespace kd {
 
@@ -22,15 +23,6 @@ bool over_diagram(int W) {
   const int three_w = 3 * W;
   const int up = three_w >= 0 ? (three_w + 4) / 5 : -((-three_w) / 5);
   return ev.x >= 260 - xausg && ev.x <= 260 + xausg && ev.y >= 400 - up && ev.y <= 400;
-}
-
-void show_value(short colour, short x1, short y1, short x2, short y2, short tx, short ty,
-                const char* text) {
-  setcolor(15);
-  rectangle(kGFillInterior, x1, y1, x2, y2);
-  setcolor(colour);
-  moveto(tx, ty);
-  outgtext(text);
 }
 
 // The smaller of the two corners' values becomes the low end, whichever way
@@ -79,15 +71,15 @@ void drag(Beschreibung& b) {
   if (!sound_corners(xeins, yeins, xzwei, yzwei)) return;
   order_corners(xeins, xzwei, b.ZStartwert, b.ZEndwert);
   zahl_zu_text(b, b.ZStartwert, b.Startwert);
-  show_value(1, 516, 51, 612, 63, 517, 50, b.Startwert);
+  panel::show_value(panel::kStart, b.Startwert);
   zahl_zu_text(b, b.ZEndwert, b.Endwert);
-  show_value(1, 516, 91, 612, 103, 517, 90, b.Endwert);
+  panel::show_value(panel::kEnd, b.Endwert);
   order_corners(yeins, yzwei, b.Zyunten, b.Zyoben);
   zahl_zu_text(b, b.Zyunten, b.yunten);
-  show_value(4, 517, 231, 611, 242, 517, 230, b.yunten);
+  panel::show_value(panel::kLower, b.yunten);
   zahl_zu_text(b, b.Zyoben, b.yoben);
-  show_value(4, 517, 211, 611, 222, 517, 210, b.yoben);
-  notify_menu_observer(kAfterZoom, b);
+  panel::show_value(panel::kUpper, b.yoben);
+  notify_menu_observer(MenuStep::kZoom, b);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "gfx/graphics.h"
 #include "input/mouse.h"
 #include "numeric/extended.h"
+#include "screen/draw.h"
 #include "screen/fenster.h"
 
 namespace kd {
@@ -27,11 +28,7 @@ namespace {
 
 // A value field of the bar: light grey again, then the text in yellow.
 void show_field(short x1, short x2, const char* text) {
-  setcolor(7);
-  rectangle(kGFillInterior, x1, 8, x2, 22);
-  setcolor(14);
-  moveto(x1, 8);
-  outgtext(text);
+  draw::show_in(Field{{x1, 8, x2, 22}, x1, 8}, 7, 14, text);
 }
 
 }  // namespace

@@ -2,11 +2,12 @@
 
 #include <cstdlib>
 
-#include "dialogs/dialog_drawing.h"
+#include "dialogs/field_text.h"
 #include "gfx/fonts.h"
 #include "gfx/graphics.h"
 #include "input/keyboard.h"
 #include "platform/cp437.h"
+#include "screen/draw.h"
 
 namespace kd {
 
@@ -19,24 +20,23 @@ struct FieldVariant {
   double lower, upper;
   bool preset_zero;
   short message_row;
-  short clear_x1, clear_y1, clear_x2, clear_y2;  // the message line
+  Rect message_line;
 };
 
-constexpr FieldVariant kRField = {332, 1.0, 4.0, false, 250, 220, 250, 430, 265};
-constexpr FieldVariant kYField = {222, 0.000001, 1.0, true, 270, 220, 270, 430, 285};
+constexpr FieldVariant kRField = {332, 1.0, 4.0, false, 250, {220, 250, 430, 265}};
+constexpr FieldVariant kYField = {222, 0.000001, 1.0, true, 270, {220, 270, 430, 285}};
 
 void entry_field(Beschreibung& b, short y, const FieldVariant& v) {
-  static constexpr DosText kWrong = dos("Falsche Eingabe");
   short taste = 0, pos = 0, gr1 = 0, punkte = 0, ok = 0;
-  auto draw_text = [&] { dialog::text_at(1, v.x0, y, b.Wert); };
+  auto draw_text = [&] { draw::text_at(1, v.x0, y, b.Wert); };
   auto erase_text = [&] {
-    dialog::fill(15, v.x0, static_cast<short>(y + 1), static_cast<short>(v.x0 + gr1),
-                 static_cast<short>(y + 14));
+    draw::fill(15, {v.x0, static_cast<short>(y + 1), static_cast<short>(v.x0 + gr1),
+                    static_cast<short>(y + 14)});
   };
   auto reject = [&] {
     taste = 0;
     erase_text();
-    dialog::show_message(kWrong.c_str(), v.message_row);
+    draw::show_message(dialog::kWrongInput.c_str(), v.message_row);
     pos = 0;
     b.Wert[0] = 0;
   };
@@ -63,14 +63,14 @@ void entry_field(Beschreibung& b, short y, const FieldVariant& v) {
       }
       if (pos == 9) {
         // The ninth cell is the last: every further character replaces it.
-        dialog::fill(15, static_cast<short>(v.x0 + gr1), static_cast<short>(y + 1),
-                     static_cast<short>(v.x0 + gr1 + 10), static_cast<short>(y + 14));
+        draw::fill(15, {static_cast<short>(v.x0 + gr1), static_cast<short>(y + 1),
+                        static_cast<short>(v.x0 + gr1 + 10), static_cast<short>(y + 14)});
         b.Wert[8] = static_cast<char>(taste);
         b.Wert[9] = 0;
         draw_text();
         pos = 8;
       }
-      if (pos == 1) dialog::fill(7, v.clear_x1, v.clear_y1, v.clear_x2, v.clear_y2);
+      if (pos == 1) draw::fill(7, v.message_line);
     } while (taste != 13);
     b.ZWert = static_cast<float>(std::atof(b.Wert));
     if (static_cast<double>(b.ZWert) <= v.upper && static_cast<double>(b.ZWert) >= v.lower) {

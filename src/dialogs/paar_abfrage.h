@@ -1,28 +1,26 @@
 #pragma once
 
 #include "record/beschreibung.h"
+#include "screen/draw.h"
 #include "screen/rect.h"
 
 namespace kd {
 
 // What the ordered-pair query reads and where it draws.
 struct PairQuery {
+  // One of the two values.
+  struct Value {
+    short row;  // the entry field's row
+    Rect box;   // its entry box in the dialog
+    char (Beschreibung::*text)[80];
+    float Beschreibung::*number;
+    Field panel;  // where the menu panel shows it
+  };
   void (*field)(Beschreibung&, short);  // Eingabe or Eingabe2
-  short first_row;
-  Rect first_box;
-  short second_row;
-  Rect second_box;
-  char (Beschreibung::*first_text)[80];
-  float Beschreibung::*first_number;
-  char (Beschreibung::*second_text)[80];
-  float Beschreibung::*second_number;
-  Rect first_panel;  // filled white before the new text
-  short first_panel_x, first_panel_y;
-  Rect second_panel;
-  short second_panel_x, second_panel_y;
+  Value first, second;
   short panel_colour;
-  float top;
-  Rect order_error_area;
+  float top;              // the highest value the field accepts
+  Rect order_error_area;  // cleared before the order message
   short message_row;
 };
 

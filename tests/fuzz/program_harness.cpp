@@ -13,9 +13,9 @@ namespace kd::test {
 
 namespace {
 
-void check(int event, const Beschreibung& b) {
-  if (const char* broken = broken_promise(event, b)) {
-    std::fprintf(stderr, "after menu step %d: %s\n", event, broken);
+void check(MenuStep step, const Beschreibung& b) {
+  if (const char* broken = broken_promise(step, b)) {
+    std::fprintf(stderr, "after menu step %d: %s\n", static_cast<int>(step), broken);
     std::abort();
   }
 }
