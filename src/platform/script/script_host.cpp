@@ -6,6 +6,7 @@
 
 #include "platform/bios_keys.h"
 #include "platform/machine.h"
+#include "platform/printable.h"
 
 namespace kd::platform {
 
@@ -34,11 +35,18 @@ std::vector<std::string_view> words(std::string_view s) {
   return out;
 }
 
-[[noreturn]] void fail(int line, const std::string& what) {
+// A script's own words in a message: cut short, and escaped, since a script
+// may come from anyone and the message goes to a terminal.
+std::string quoted(std::string_view w) {
+  constexpr std::size_t kShown = 40;
+  return "'" + printable(w.substr(0, kShown)) + (w.size() > kShown ? "...'" : "'");
+}
+
+[[noreturn]] void fail(long line, const std::string& what) {
   throw std::runtime_error("script line " + std::to_string(line) + ": " + what);
 }
 
-long number(std::string_view w, int line, long lo, long hi) {
+long number(std::string_view w, long line, long lo, long hi) {
   long v = 0;
   int base = 10;
   bool negative = false;
@@ -52,28 +60,29 @@ long number(std::string_view w, int line, long lo, long hi) {
     digits.remove_prefix(2);
   }
   auto [ptr, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), v, base);
-  if (ec != std::errc() || ptr != digits.data() + digits.size() || digits.empty()) {
-    fail(line, "not a number: '" + std::string(w) + "'");
+  const bool whole = ptr == digits.data() + digits.size() && !digits.empty();
+  if (!whole || (ec != std::errc() && ec != std::errc::result_out_of_range)) {
+    fail(line, "not a number: " + quoted(w));
   }
   if (negative) v = -v;
-  if (v < lo || v > hi) {
-    fail(line, std::string(w) + " is outside " + std::to_string(lo) + ".." + std::to_string(hi));
+  if (ec == std::errc::result_out_of_range || v < lo || v > hi) {
+    fail(line, quoted(w) + " is outside " + std::to_string(lo) + ".." + std::to_string(hi));
   }
   return v;
 }
 
-std::uint16_t button_bit(std::string_view w, int line) {
+std::uint16_t button_bit(std::string_view w, long line) {
   if (w == "left") return 1;
   if (w == "right") return 2;
   if (w == "middle") return 4;
-  fail(line, "unknown button '" + std::string(w) + "' (left, right or middle)");
+  fail(line, "unknown button " + quoted(w) + " (left, right or middle)");
 }
 
 }  // namespace
 
-std::vector<ScriptEvent> parse_script(std::string_view script, int* last_line) {
+std::vector<ScriptEvent> parse_script(std::string_view script, long* last_line) {
   std::vector<ScriptEvent> events;
-  int line = 0;
+  long line = 0;
   while (!script.empty()) {
     std::size_t nl = script.find('\n');
     std::string_view text = script.substr(0, nl);
@@ -85,7 +94,7 @@ std::vector<ScriptEvent> parse_script(std::string_view script, int* last_line) {
     std::string_view cmd = w[0];
     auto need = [&](std::size_t n) {
       if (w.size() != n)
-        fail(line, "'" + std::string(cmd) + "' takes " + std::to_string(n - 1) + " argument(s)");
+        fail(line, quoted(cmd) + " takes " + std::to_string(n - 1) + " argument(s)");
     };
     ScriptEvent e;
     e.line = line;
@@ -99,7 +108,7 @@ std::vector<ScriptEvent> parse_script(std::string_view script, int* last_line) {
       }
       need(2);
       std::optional<KeyStroke> k = keystroke_for(w[1]);
-      if (!k) fail(line, "unknown key '" + std::string(w[1]) + "'");
+      if (!k) fail(line, "unknown key " + quoted(w[1]));
       e.kind = ScriptEvent::Kind::kKey;
       e.key = *k;
       events.push_back(e);
@@ -108,7 +117,7 @@ std::vector<ScriptEvent> parse_script(std::string_view script, int* last_line) {
       if (rest.empty()) fail(line, "'type' needs text");
       for (char c : rest) {
         std::optional<KeyStroke> k = keystroke_for_char(c);
-        if (!k) fail(line, std::string("cannot type '") + c + "'");
+        if (!k) fail(line, "cannot type " + quoted(std::string_view(&c, 1)));
         e.kind = ScriptEvent::Kind::kKey;
         e.key = *k;
         events.push_back(e);
@@ -133,11 +142,11 @@ std::vector<ScriptEvent> parse_script(std::string_view script, int* last_line) {
       events.push_back(e);
     } else if (cmd == "wait") {
       need(2);
-      long n = number(w[1], line, 1, 1000000);
       e.kind = ScriptEvent::Kind::kIdle;
-      events.insert(events.end(), static_cast<std::size_t>(n), e);
+      e.pumps = static_cast<std::uint32_t>(number(w[1], line, 1, kMaxWait));
+      events.push_back(e);
     } else {
-      fail(line, "unknown command '" + std::string(cmd) + "'");
+      fail(line, "unknown command " + quoted(cmd));
     }
   }
   if (last_line != nullptr) *last_line = line;
@@ -146,10 +155,15 @@ std::vector<ScriptEvent> parse_script(std::string_view script, int* last_line) {
 
 ScriptHost::ScriptHost(std::string_view script) {
   events_ = parse_script(script, &last_line_);
+  for (const ScriptEvent& e : events_) total_pumps_ += e.pumps;
 }
 
 void ScriptHost::deliver(Machine& m) {
-  const ScriptEvent& e = events_[next_++];
+  const ScriptEvent& e = events_[next_];
+  ++delivered_;
+  if (e.kind == ScriptEvent::Kind::kIdle && ++idled_ < e.pumps) return;
+  idled_ = 0;
+  ++next_;
   switch (e.kind) {
     case ScriptEvent::Kind::kKey:
       m.keys.push(e.key);
@@ -194,9 +208,14 @@ void ScriptHost::wait(Machine& m) {
   // A blocking read needs a real event; idle steps pass without one.
   while (true) {
     if (finished()) exhausted();
-    bool idle = events_[next_].kind == ScriptEvent::Kind::kIdle;
-    deliver(m);
-    if (!idle) return;
+    const ScriptEvent& e = events_[next_];
+    if (e.kind != ScriptEvent::Kind::kIdle) {
+      deliver(m);
+      return;
+    }
+    delivered_ += e.pumps - idled_;
+    idled_ = 0;
+    ++next_;
   }
 }
 
