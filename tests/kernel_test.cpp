@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -11,6 +12,7 @@
 #include "diagram/orbit.h"
 #include "gfx/graphics.h"
 #include "hwy/targets.h"
+#include "numeric/u128.h"
 #include "record/beschreibung.h"
 #include "record/seed_steps.h"
 #include "support/screen_fixture.h"
@@ -109,6 +111,133 @@ TEST(FastKernel, EdgeValuesMatchTheReference) {
           EXPECT_TRUE(same(fast[i], ref)) << "r=" << r << " x=" << xs[i] << " steps=" << steps;
         }
       }
+    }
+  });
+}
+
+// Steps whose exact product r*x*(1 - x), with r*x rounded to 64 bits first,
+// lies at or near a midpoint between doubles: the rounding to 64 bits then
+// decides the double. With r = R * 2^-30 and x = X * 2^-32 (32-bit R and X,
+// x in [0.5, 1)) r*x has at most 64 bits and 1 - x is exact, so the
+// product is the integer R * X * (2^32 - X) times 2^-94.
+struct BoundaryCase {
+  double r, x;
+};
+
+enum Distance { kAt, kInside, kHalfUlp, kOutside, kNear, kDoubt, kFar };
+
+// Where the product lies from the midpoint in its double interval, in half
+// 64-bit ulps h: at it, within h, exactly h (a tie at 64 bits), within 2h,
+// within 4h, within 16h (where the fast kernel starts to doubt), or farther.
+Distance distance(numeric::U128 n, bool& above, bool& odd) {
+  const auto high = static_cast<std::uint64_t>(n >> 64);
+  const int bits = high != 0 ? 128 - std::countl_zero(high)
+                             : 64 - std::countl_zero(static_cast<std::uint64_t>(n));
+  const numeric::U128 ulp = static_cast<numeric::U128>(1) << (bits - 53);
+  const numeric::U128 h = static_cast<numeric::U128>(1) << (bits - 65);
+  const numeric::U128 rem = n & (ulp - 1);
+  above = rem >= ulp / 2;
+  odd = ((n >> (bits - 53)) & 1) != 0;
+  const numeric::U128 d = above ? rem - ulp / 2 : ulp / 2 - rem;
+  if (d == 0) return kAt;
+  if (d < h) return kInside;
+  if (d == h) return kHalfUlp;
+  if (d < 2 * h) return kOutside;
+  if (d < 4 * h) return kNear;
+  return d < 16 * h ? kDoubt : kFar;
+}
+
+constexpr std::size_t kBoundaryCases = 3 * (2 + 5 * 2 * 2);  // kAt has no side
+
+std::vector<BoundaryCase> boundary_cases() {
+  std::mt19937_64 rng(64);
+  // Three of each distance, side of the midpoint, and parity of the double
+  // below it, which a tie rounds to when even: a tie above an even double,
+  // or below an odd one, is where rounding once would give the other one.
+  int found[kFar][2][2] = {};
+  std::vector<BoundaryCase> cases;
+  for (int trial = 0; trial < 2000000 && cases.size() < kBoundaryCases; ++trial) {
+    // X = u * 2^k; trailing zeros in X and R shorten the product, so that
+    // exact midpoints and ties occur.
+    const int k = 3 + static_cast<int>(rng() % 19);
+    const int b = std::min(32, 2 * k + 3 + static_cast<int>(rng() % 3));
+    const std::uint64_t rodd = (rng() & ((1ull << b) - 1)) | (1ull << (b - 1)) | 1;
+    const std::uint64_t big_r = rodd << (32 - b);
+    const std::uint64_t u = (rng() & ((1ull << (32 - k)) - 1)) | (1ull << (31 - k)) | 1;
+    const std::uint64_t big_x = u << k;
+    const numeric::U128 n =
+        static_cast<numeric::U128>(big_r) * big_x * ((std::uint64_t{1} << 32) - big_x);
+    bool above = false, odd = false;
+    const Distance dist = distance(n, above, odd);
+    if (dist == kFar) continue;
+    int& count = found[dist][dist == kAt ? 0 : above][odd];
+    if (count == 3) continue;
+    ++count;
+    cases.push_back(
+        {std::ldexp(static_cast<double>(big_r), -30), std::ldexp(static_cast<double>(big_x), -32)});
+  }
+  return cases;
+}
+
+// The significand of a positive double as a 53-bit integer, and its scale.
+std::uint64_t significand(double v, int& exponent) {
+  const double m = std::frexp(v, &exponent);
+  exponent -= 53;
+  return static_cast<std::uint64_t>(std::ldexp(m, 53));
+}
+
+// r*x just below a power of two, where the double r*x is that power: the
+// 64-bit rounding of r*x has the finer grid of the binade below. With
+// x < 0.5, 1 - x is not a double, so the product can fall anywhere; these
+// are the cases whose product (exact, from r*x rounded to 64 bits) lies
+// within 4h of a midpoint.
+std::vector<BoundaryCase> power_of_two_cases() {
+  std::mt19937_64 rng(2);
+  std::uniform_real_distribution<double> small(0.001, 0.5);
+  std::vector<BoundaryCase> cases;
+  for (int trial = 0; trial < 2000000 && cases.size() < 12; ++trial) {
+    const double x = small(rng);
+    int ex = 0;
+    std::frexp(x, &ex);
+    const double power = std::ldexp(1.0, ex + trial % 2);  // r in (1, 2] or (2, 4]
+    double r = power / x;
+    for (int n = static_cast<int>(rng() % 3); n > 0; --n) r = std::nextafter(r, 0.0);
+    if (!(r * x == power && std::fma(r, x, -power) < 0)) continue;
+    int er = 0;
+    const std::uint64_t mx = significand(x, ex);
+    const numeric::U128 rx = static_cast<numeric::U128>(significand(r, er)) * mx;
+    // r*x has 105 or 106 bits: round it to 64, ties to even.
+    const int shift = (rx >> 105) != 0 ? 42 : 41;
+    std::uint64_t a = static_cast<std::uint64_t>(rx >> shift);
+    const numeric::U128 rest = rx & ((static_cast<numeric::U128>(1) << shift) - 1);
+    const numeric::U128 half = static_cast<numeric::U128>(1) << (shift - 1);
+    if (rest > half || (rest == half && (a & 1) != 0)) ++a;  // stays below 2^64: r*x < 2^E
+    // 1 - x = (2^-ex - mx) * 2^ex exactly, below 2^63 for x >= 2^-11.
+    const std::uint64_t q = (std::uint64_t{1} << -ex) - mx;
+    bool above = false, odd = false;
+    if (distance(static_cast<numeric::U128>(a) * q, above, odd) < kDoubt) cases.push_back({r, x});
+  }
+  return cases;
+}
+
+TEST(FastKernel, StepsAtTheHalfUlpBoundaryOfTheSignificand) {
+  std::vector<BoundaryCase> cases = boundary_cases();
+  ASSERT_EQ(cases.size(), kBoundaryCases) << "the search found too few cases";
+  const std::vector<BoundaryCase> powers = power_of_two_cases();
+  ASSERT_EQ(powers.size(), 12u) << "the search found too few cases";
+  cases.insert(cases.end(), powers.begin(), powers.end());
+  on_every_target([&] {
+    for (const BoundaryCase& c : cases) {
+      // Enough lanes for the blocked path, the case among plain neighbours.
+      std::vector<double> x(64, 0.6), fast(64);
+      x[5] = x[37] = c.x;
+      orbit_fast_steps(c.r, x.data(), fast.data(), x.size(), 1);
+      const double ref = orbit_reference_step(c.r, c.x);
+      ASSERT_TRUE(same(fast[5], ref) && same(fast[37], ref))
+          << std::hexfloat << "r=" << c.r << " x=" << c.x;
+      double tail = 0;
+      orbit_fast_steps(c.r, &c.x, &tail, 1, 1);
+      ASSERT_TRUE(same(tail, ref)) << std::hexfloat << "r=" << c.r << " x=" << c.x;
     }
   });
 }

@@ -4,9 +4,9 @@
 //    grid of ph's binade, which adding and subtracting 1.5 * 2^(E-11) does
 //    (ties to even included);
 //  - 1 - x is exact as qh + ql for 2^-11 <= x < 1;
-//  - the product of the two pairs is had to about 2^-100 with two FMAs, and
-//    rounding it once to double gives the double-rounded result unless it
-//    lies within 2^-62 of a midpoint between doubles.
+//  - the product of the two pairs is had to about 2^-100 with three FMAs,
+//    and rounding it once to double gives the double-rounded result unless
+//    it lies within half a 64-bit ulp of a midpoint between doubles.
 // Lanes near a midpoint, outside that range of x, or where a power of two
 // makes the binade ambiguous, take that one step from the reference. So
 // every lane gets the reference's bits.
@@ -26,6 +26,15 @@ namespace HWY_NAMESPACE {
 
 namespace hn = hwy::HWY_NAMESPACE;
 
+// Every step by the reference: for columns the fast step cannot take.
+void ReferenceColumn(double r, const double* seeds, double* out, size_t n, int steps) {
+  for (size_t i = 0; i < n; ++i) {
+    double x = seeds[i];
+    for (int a = 0; a < steps; ++a) x = orbit_reference_step(r, x);
+    out[i] = x;
+  }
+}
+
 #if HWY_NATIVE_FMA
 
 using D = hn::ScalableTag<double>;
@@ -37,21 +46,22 @@ constexpr size_t kMaxLanes = HWY_MAX_BYTES / sizeof(double);
 constexpr std::uint64_t kExponent = 0x7FF0000000000000ull;
 // Exponent field of ph minus these bits is 1.5 * 2^(E-11).
 constexpr std::uint64_t kGridOffset = (std::uint64_t{11} << 52) - (std::uint64_t{1} << 51);
-// Exponent field of y minus these bits is (1 - 2^-10) * 2^(E-53), just under half an ulp.
-constexpr std::uint64_t kMidpointOffset =
-    (std::uint64_t{54} << 52) - std::uint64_t{0x000FF80000000000};
+constexpr double kWiden = 1 + 0x1p-9;
+constexpr double kNarrow = 1 - 0x1p-9;
+constexpr double kLowest = 0x1p-11;
 
 // One step on all lanes; `flag` marks lanes whose result is not certain.
 // Few constants, so four of these chains fit the registers together.
+// Without kCheckRange the caller knows every x lies in [2^-11, 1).
+template <bool kCheckRange>
 HWY_INLINE V Step(D d, V r, V x, M& flag) {
   const DU du;
   const V one = hn::Set(d, 1.0);
-  const auto exponent = hn::Set(du, kExponent);
   const V ph = hn::Mul(r, x);
   const V pl = hn::MulSub(r, x, ph);
   // 1.5 * 2^(E-11) for ph in [2^E, 2^(E+1)): its exponent field minus 11,
   // plus the half bit of the mantissa.
-  const auto ph_exp = hn::And(hn::BitCast(du, ph), exponent);
+  const auto ph_exp = hn::And(hn::BitCast(du, ph), hn::Set(du, kExponent));
   const V c = hn::BitCast(d, hn::Sub(ph_exp, hn::Set(du, kGridOffset)));
   const V al = hn::Sub(hn::Add(pl, c), c);
   const V qh = hn::Sub(one, x);
@@ -60,23 +70,35 @@ HWY_INLINE V Step(D d, V r, V x, M& flag) {
   V t = hn::MulSub(ph, qh, zh);
   t = hn::MulAdd(al, qh, t);
   t = hn::MulAdd(ph, ql, t);
-  const V y = hn::Add(zh, t);
-  const V rest = hn::Add(hn::Sub(zh, y), t);
-  // Near a midpoint: |rest| above (1 - 2^-10) of half an ulp of y. The ulp
-  // is taken from the double just below |y|, which is smaller when y is a
-  // power of two: there the midpoint below lies at a quarter ulp, and both
-  // are then caught.
-  const auto below_exp = hn::And(hn::Sub(hn::BitCast(du, y), hn::Set(du, 1)), exponent);
-  const V threshold = hn::BitCast(d, hn::Sub(below_exp, hn::Set(du, kMidpointOffset)));
-  const M near_midpoint = hn::Gt(hn::Abs(rest), threshold);
-  // ph a power of two: r*x may lie in the binade below, with a finer grid.
-  const M ph_pow2 = hn::Eq(hn::Abs(ph), hn::BitCast(d, ph_exp));
-  // With r in the range OrbitColumn checks, 2^-11 <= x < 1 keeps ph and y
-  // normal and far from overflow. NaN passes this test, but a NaN orbit
-  // stays NaN either way.
-  const M x_outside = hn::Or(hn::Lt(x, hn::Set(d, 0x1p-11)), hn::Ge(x, one));
-  flag = hn::Or(hn::Or(near_midpoint, ph_pow2), x_outside);
+  // Near a midpoint m of the double grid: m lies between zh + t scaled by
+  // 1 - 2^-9 and by 1 + 2^-9, so the two roundings differ. m is at least
+  // half a double ulp u (of m's binade) from zh, so |t| is nearly that, and
+  // the window reaches 2^-10 u to either side. It has to cover the 64-bit
+  // rounding of the product (2^-12 u), and, where ph is a power of two and
+  // r*x lies just below it, the 64-bit grid of the binade above that al was
+  // rounded to (2^-11 u more). Where the two agree, the product rounded
+  // twice, as the reference does, gives the same double.
+  const V y = hn::MulAdd(t, hn::Set(d, kWiden), zh);
+  flag = hn::Ne(y, hn::MulAdd(t, hn::Set(d, kNarrow), zh));
+  if (kCheckRange) {
+    // With r in the range OrbitColumn checks, 2^-11 <= x < 1 keeps ph and y
+    // normal and far from overflow. The test min(x, 1 - x) < 2^-11 also
+    // sends x just under 1 to the reference (rare), and NaN, where 1 - x is
+    // NaN too.
+    flag = hn::Or(flag, hn::Lt(hn::Min(x, qh), hn::Set(d, kLowest)));
+  }
   return y;
+}
+
+// The top of an interval [2^-11, top] inside [2^-11, 1) that the map sends
+// into itself, or 0 if this r has none. The map is concave, so its least
+// value on the interval is at an end, and its greatest is at most r/4; the
+// margins dwarf the roundings.
+double InvariantTop(double r) {
+  if (!(r >= 1.001 && r <= 4.0)) return 0;
+  const double top = r * 0.25 * (1 + 0x1p-30);
+  if (!(top < 1 - 0x1p-20 && r * top * (1 - top) >= kLowest * (1 + 0x1p-20))) return 0;
+  return top;
 }
 
 // Redoes the flagged lanes with the reference step.
@@ -96,25 +118,48 @@ HWY_NOINLINE V Repair(D d, double r, V x, V y, M flag) {
 
 HWY_INLINE V Advance(D d, double r, V vr, V x) {
   M flag;
-  V y = Step(d, vr, x, flag);
+  V y = Step<true>(d, vr, x, flag);
   if (HWY_UNLIKELY(!hn::AllFalse(d, flag))) y = Repair(d, r, x, y, flag);
   return y;
 }
 
+// `count` steps of four vectors of orbits.
+template <bool kCheckRange>
+HWY_INLINE void Burst(D d, double r, V vr, int count, V& x0, V& x1, V& x2, V& x3) {
+  for (int b = 0; b < count; ++b) {
+    M f0, f1, f2, f3;
+    V y0 = Step<kCheckRange>(d, vr, x0, f0);
+    V y1 = Step<kCheckRange>(d, vr, x1, f1);
+    V y2 = Step<kCheckRange>(d, vr, x2, f2);
+    V y3 = Step<kCheckRange>(d, vr, x3, f3);
+    // One test for all four: repairs are rare.
+    if (HWY_UNLIKELY(!hn::AllFalse(d, hn::Or(hn::Or(f0, f1), hn::Or(f2, f3))))) {
+      if (!hn::AllFalse(d, f0)) y0 = Repair(d, r, x0, y0, f0);
+      if (!hn::AllFalse(d, f1)) y1 = Repair(d, r, x1, y1, f1);
+      if (!hn::AllFalse(d, f2)) y2 = Repair(d, r, x2, y2, f2);
+      if (!hn::AllFalse(d, f3)) y3 = Repair(d, r, x3, y3, f3);
+    }
+    x0 = y0;
+    x1 = y1;
+    x2 = y2;
+    x3 = y3;
+  }
+}
+
 void OrbitColumn(double r, const double* seeds, double* out, size_t n, int steps) {
   // Far from 1 in size (or not finite), r would let products leave the
-  // normal range; such columns come only from zooms far off the diagram.
-  if (!(std::fabs(r) >= 0x1p-890 && std::fabs(r) < 0x1p1000)) {
-    for (size_t i = 0; i < n; ++i) {
-      double x = seeds[i];
-      for (int a = 0; a < steps; ++a) x = orbit_reference_step(r, x);
-      out[i] = x;
-    }
-    return;
-  }
+  // normal range; a negative r sends every orbit below 0 after one step,
+  // where each step is the reference's anyway. Such columns come only from
+  // zooms far off the diagram.
+  if (!(r >= 0x1p-890 && r < 0x1p1000)) return ReferenceColumn(r, seeds, out, n, steps);
   const D d;
   const size_t lanes = hn::Lanes(d);
   const V vr = hn::Set(d, r);
+  // Bursts that start inside the invariant interval stay inside it, and
+  // skip the range test.
+  const double top = InvariantTop(r);
+  const V vtop = hn::Set(d, top);
+  auto within = [&](V x) { return hn::And(hn::Ge(x, hn::Set(d, kLowest)), hn::Le(x, vtop)); };
   size_t i = 0;
   // Four independent orbits at a time hide the latency of the step's chain.
   HWY_ALIGN double checkpoint[4 * kMaxLanes];
@@ -138,23 +183,11 @@ void OrbitColumn(double r, const double* seeds, double* out, size_t n, int steps
     bool all_cycled = false;
     while (a < steps && !all_cycled) {
       const int burst = steps - a < 8 ? steps - a : 8;
-      for (int b = 0; b < burst; ++b) {
-        M f0, f1, f2, f3;
-        V y0 = Step(d, vr, x0, f0);
-        V y1 = Step(d, vr, x1, f1);
-        V y2 = Step(d, vr, x2, f2);
-        V y3 = Step(d, vr, x3, f3);
-        // One test for all four: repairs are rare.
-        if (HWY_UNLIKELY(!hn::AllFalse(d, hn::Or(hn::Or(f0, f1), hn::Or(f2, f3))))) {
-          if (!hn::AllFalse(d, f0)) y0 = Repair(d, r, x0, y0, f0);
-          if (!hn::AllFalse(d, f1)) y1 = Repair(d, r, x1, y1, f1);
-          if (!hn::AllFalse(d, f2)) y2 = Repair(d, r, x2, y2, f2);
-          if (!hn::AllFalse(d, f3)) y3 = Repair(d, r, x3, y3, f3);
-        }
-        x0 = y0;
-        x1 = y1;
-        x2 = y2;
-        x3 = y3;
+      if (top > 0 && hn::AllTrue(d, hn::And(hn::And(within(x0), within(x1)),
+                                            hn::And(within(x2), within(x3))))) {
+        Burst<false>(d, r, vr, burst, x0, x1, x2, x3);
+      } else {
+        Burst<true>(d, r, vr, burst, x0, x1, x2, x3);
       }
       a += burst;
       if (a >= steps) break;
@@ -229,11 +262,7 @@ void OrbitColumn(double r, const double* seeds, double* out, size_t n, int steps
 // Without a fused multiply-add the trick has no exact products: the
 // reference does the work.
 void OrbitColumn(double r, const double* seeds, double* out, size_t n, int steps) {
-  for (size_t i = 0; i < n; ++i) {
-    double x = seeds[i];
-    for (int a = 0; a < steps; ++a) x = orbit_reference_step(r, x);
-    out[i] = x;
-  }
+  ReferenceColumn(r, seeds, out, n, steps);
 }
 
 #endif

@@ -1,0 +1,164 @@
+// Long checks and profiles of the orbit kernel, too slow for the test suite.
+//
+//   kernel_check orbits            every orbit of both level-4 diagrams (r 2.8-4
+//                                  and 1-4, resolution 500), fast against the
+//                                  reference, on every compiled target
+//   kernel_check steps [N]         N random single steps (default 2e8) on
+//                                  every compiled target
+//   kernel_check column R [SEEDS]  one column at r = R with the level-4 seeds,
+//                                  for a profile (valgrind --tool=callgrind)
+
+#include <algorithm>
+#include <atomic>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "diagram/orbit.h"
+#include "hwy/targets.h"
+#include "numeric/extended.h"
+
+namespace {
+
+using kd::numeric::Extended;
+
+bool same(double a, double b) {
+  if (std::isnan(a) || std::isnan(b)) return std::isnan(a) && std::isnan(b);
+  return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+}
+
+unsigned cores() {
+  return std::max(1u, std::thread::hardware_concurrency());
+}
+
+// Runs body(i) for i in [0, n) on every core.
+template <typename F>
+void parallel_for(std::size_t n, F&& body) {
+  std::atomic<std::size_t> next{0};
+  std::vector<std::thread> pool;
+  for (unsigned t = 0; t < cores(); ++t) {
+    pool.emplace_back([&] {
+      for (std::size_t i; (i = next.fetch_add(1)) < n;) body(i);
+    });
+  }
+  for (std::thread& t : pool) t.join();
+}
+
+// The diagram's columns and seeds for resolution 500 at level 4.
+std::vector<double> column_rs(float start, float end) {
+  std::vector<double> rs;
+  const double multi = (Extended(end) - Extended(start)).to_double();
+  const Extended step = Extended(multi) / Extended(500);
+  for (double r = start; r <= end;) {
+    rs.push_back(r);
+    r = (Extended(r) + step).to_double();
+  }
+  return rs;
+}
+
+std::vector<double> level4_seeds() {
+  std::vector<double> s;
+  for (double xa = 0.001; xa <= 1.0; xa = (Extended(xa) + Extended(0.0001f)).to_double()) {
+    s.push_back(xa);
+  }
+  return s;
+}
+
+// Calls check() with each compiled target this CPU has selected in turn.
+template <typename F>
+void on_every_target(F&& check) {
+  for (std::int64_t target : hwy::SupportedAndGeneratedTargets()) {
+    hwy::SetSupportedTargetsForTest(target);
+    check(hwy::TargetName(target));
+  }
+  hwy::SetSupportedTargetsForTest(0);
+}
+
+int check_orbits() {
+  const std::vector<double> seeds = level4_seeds();
+  std::vector<double> rs = column_rs(2.8f, 4.0f);
+  const std::vector<double> more = column_rs(1.0f, 4.0f);
+  rs.insert(rs.end(), more.begin(), more.end());
+  std::vector<double> ref(rs.size() * seeds.size());
+  parallel_for(rs.size(), [&](std::size_t c) {
+    kd::orbit_reference_kernel(rs[c], seeds.data(), ref.data() + c * seeds.size(), seeds.size());
+  });
+  std::printf("%zu orbits of %d steps (%zu columns x %zu seeds)\n", ref.size(), kd::kOrbitSteps,
+              rs.size(), seeds.size());
+  int failures = 0;
+  on_every_target([&](const char* name) {
+    std::atomic<std::size_t> mismatches{0};
+    parallel_for(rs.size(), [&](std::size_t c) {
+      std::vector<double> fast(seeds.size());
+      kd::orbit_fast_kernel(rs[c], seeds.data(), fast.data(), seeds.size());
+      for (std::size_t i = 0; i < seeds.size(); ++i) {
+        if (!same(fast[i], ref[c * seeds.size() + i])) {
+          if (mismatches++ < 5) std::printf("  r=%a seed=%a\n", rs[c], seeds[i]);
+        }
+      }
+    });
+    std::printf("%-8s %zu mismatches\n", name, mismatches.load());
+    failures += mismatches != 0;
+  });
+  return failures == 0 ? 0 : 1;
+}
+
+int check_steps(double count) {
+  constexpr std::size_t kBlock = 4096;
+  const std::size_t blocks = static_cast<std::size_t>(count / kBlock) + 1;
+  std::printf("%zu random single steps per target\n", blocks * kBlock);
+  int failures = 0;
+  on_every_target([&](const char* name) {
+    std::atomic<std::size_t> mismatches{0};
+    parallel_for(blocks, [&](std::size_t block) {
+      std::mt19937_64 rng(block);
+      // Most r where the diagram lives, some anywhere; x mostly in (0, 1).
+      std::uniform_real_distribution<double> diagram_r(2.8, 4.0), any_r(0.0, 4.5);
+      std::uniform_real_distribution<double> unit(0.0, 1.0), wide(-0.5, 1.5);
+      const double r = block % 4 == 0 ? any_r(rng) : diagram_r(rng);
+      std::vector<double> x(kBlock), fast(kBlock);
+      for (std::size_t i = 0; i < kBlock; ++i) x[i] = i % 16 == 0 ? wide(rng) : unit(rng);
+      kd::orbit_fast_steps(r, x.data(), fast.data(), kBlock, 1);
+      for (std::size_t i = 0; i < kBlock; ++i) {
+        if (!same(fast[i], kd::orbit_reference_step(r, x[i]))) {
+          if (mismatches++ < 5) std::printf("  r=%a x=%a\n", r, x[i]);
+        }
+      }
+    });
+    std::printf("%-8s %zu mismatches\n", name, mismatches.load());
+    failures += mismatches != 0;
+  });
+  return failures == 0 ? 0 : 1;
+}
+
+int profile_column(double r, std::size_t count) {
+  std::vector<double> seeds = level4_seeds();
+  if (count < seeds.size()) seeds.resize(count);
+  std::vector<double> out(seeds.size());
+  kd::orbit_fast_kernel(r, seeds.data(), out.data(), seeds.size());
+  double sum = 0;
+  for (double y : out) sum += y;
+  std::printf("%s r=%g %zu seeds: sum %.17g\n", kd::orbit_fast_target(), r, seeds.size(), sum);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string mode = argc > 1 ? argv[1] : "";
+  if (mode == "orbits") return check_orbits();
+  if (mode == "steps") return check_steps(argc > 2 ? std::atof(argv[2]) : 2e8);
+  if (mode == "column" && argc > 2) {
+    return profile_column(std::atof(argv[2]),
+                          argc > 3 ? static_cast<std::size_t>(std::atol(argv[3])) : SIZE_MAX);
+  }
+  std::fprintf(stderr, "usage: kernel_check orbits | steps [N] | column R [SEEDS]\n");
+  return 2;
+}
