@@ -1,15 +1,22 @@
 # Debian packages the build and the tests need; sourced by run.sh and test.sh.
+# run.sh installs only KD_RUN_PACKAGES: what building and running the two
+# programs takes. test.sh installs all of KD_PACKAGES.
+KD_RUN_PACKAGES=(cmake ninja-build g++ pkg-config libpng-dev libfreetype-dev libsdl2-dev libhwy-dev)
 # The X bitmap fonts let a test rebuild fonts/HELV.FON from its sources;
 # fonts-wine gives a test a real .FON file that nobody here wrote. Xvfb,
-# xdotool and ImageMagick run the window tests; clang builds the fuzzers.
-KD_PACKAGES=(cmake ninja-build g++ pkg-config clang-format libgtest-dev libgmock-dev libpng-dev libfreetype-dev
-  libsdl2-dev libhwy-dev xfonts-75dpi xfonts-100dpi fonts-wine xvfb xdotool imagemagick
-  clang libclang-rt-14-dev)
+# xdotool and ImageMagick run the window tests; clang builds the fuzzers;
+# debootstrap, lintian, the desktop-file and AppStream validators and dpkg-dev
+# test the Debian package.
+KD_TEST_PACKAGES=(clang-format libgtest-dev libgmock-dev xfonts-75dpi xfonts-100dpi fonts-wine xvfb xdotool
+  imagemagick clang libclang-rt-14-dev debootstrap lintian desktop-file-utils appstream dpkg-dev fakeroot file)
+KD_PACKAGES=("${KD_RUN_PACKAGES[@]}" "${KD_TEST_PACKAGES[@]}")
 
-# Installs the packages that are absent, and only those.
+# Installs the packages given (default: all of KD_PACKAGES) that are absent,
+# and only those.
 kd_install_packages() {
   local missing=() p
-  for p in "${KD_PACKAGES[@]}"; do
+  [ $# -gt 0 ] || set -- "${KD_PACKAGES[@]}"
+  for p in "$@"; do
     if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
       missing+=("$p")
     fi
