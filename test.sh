@@ -20,9 +20,14 @@ fi
 # No include runs up a layer of README's folder table.
 tools/check_layers.sh
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKD_WERROR=ON
+# Configured for /usr, so the same build makes the Debian package.
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKD_WERROR=ON -DKD_TESTS=ON \
+  -DCMAKE_INSTALL_PREFIX=/usr
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"
+
+# Installed into a prefix and, as a .deb, into a clean Debian root.
+tools/package_test.sh build
 
 cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKD_WERROR=ON -DKD_SANITIZE=ON
 cmake --build build-sanitize -j "$jobs"

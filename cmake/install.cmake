@@ -1,0 +1,85 @@
+# What `cmake --install` puts beside the two programs and the fonts (whose
+# rules stand with their targets): desktop entry, AppStream metainfo, icons,
+# manual pages, documentation; and the Debian package made from all of it by
+# `cpack -G DEB`.
+
+# The icons are cut from a screen the replay tool computes, so a cross build,
+# whose tools cannot run here, installs none of this.
+if(NOT TARGET kolvaro-draw OR NOT TARGET kolvaro-replay OR CMAKE_CROSSCOMPILING)
+  return()
+endif()
+
+set(KD_APP_ID example.kolvarodraw.KolvaroDraw)
+set(kd_pkg ${PROJECT_SOURCE_DIR}/packaging)
+set(kd_out ${PROJECT_BINARY_DIR}/packaging)
+set(kd_doc ${CMAKE_INSTALL_DATAROOTDIR}/doc/kolvaro-draw)
+file(MAKE_DIRECTORY ${kd_out})
+
+# Icons from the program's own diagram: kolvaro-replay draws it, make_icons
+# cuts a square around the first forks and the chaos beyond, and scales it.
+set(KD_ICON_SIZES 16 22 24 32 48 64 128 256)
+set(kd_icon_files)
+foreach(size IN LISTS KD_ICON_SIZES)
+  list(APPEND kd_icon_files ${kd_out}/icons/${size}x${size}/apps/kolvaro-draw.png)
+endforeach()
+add_custom_command(
+  OUTPUT ${kd_icon_files}
+  COMMAND kolvaro-replay ${PROJECT_SOURCE_DIR}/examples/first_steps.script -o ${kd_out}/icon-screen.png
+  COMMAND make_icons ${kd_out}/icon-screen.png 150 100 300 ${kd_out}/icons ${KD_ICON_SIZES}
+  DEPENDS kolvaro-replay make_icons ${PROJECT_SOURCE_DIR}/examples/first_steps.script
+  COMMENT "Drawing the icons"
+  VERBATIM)
+
+# Manual pages are installed compressed, as Debian wants them.
+set(kd_man_files)
+foreach(page kolvaro-draw kolvaro-replay)
+  add_custom_command(
+    OUTPUT ${kd_out}/${page}.1.gz
+    COMMAND sh -c "gzip -9n -c \"$1\" > \"$2\"" sh ${kd_pkg}/${page}.1 ${kd_out}/${page}.1.gz
+    DEPENDS ${kd_pkg}/${page}.1
+    VERBATIM)
+  list(APPEND kd_man_files ${kd_out}/${page}.1.gz)
+endforeach()
+add_custom_command(
+  OUTPUT ${kd_out}/changelog.Debian.gz
+  COMMAND sh -c "gzip -9n -c \"$1\" > \"$2\"" sh ${kd_pkg}/changelog ${kd_out}/changelog.Debian.gz
+  DEPENDS ${kd_pkg}/changelog
+  VERBATIM)
+add_custom_target(kd_install_files ALL DEPENDS ${kd_icon_files} ${kd_man_files}
+  ${kd_out}/changelog.Debian.gz)
+
+install(DIRECTORY ${kd_out}/icons/ DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor)
+install(FILES ${kd_man_files} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${kd_pkg}/${KD_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${kd_pkg}/${KD_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+install(FILES ${kd_pkg}/copyright ${kd_out}/changelog.Debian.gz ${PROJECT_SOURCE_DIR}/docs/HELP.md
+  DESTINATION ${kd_doc})
+install(FILES ${PROJECT_SOURCE_DIR}/examples/typical_run.script
+  ${PROJECT_SOURCE_DIR}/examples/first_steps.script DESTINATION ${kd_doc}/examples)
+
+set(CPACK_PACKAGE_NAME kolvaro-draw)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "Kolvaro-Draw developers")
+set(CPACK_PACKAGE_CONTACT "Kolvaro-Draw developers <info@kolvaro-draw.example>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "bifurcation diagram of the logistic map, as a DOS program drew it")
+set(CPACK_PACKAGE_DESCRIPTION
+  "Kolvaro-Draw draws the bifurcation diagram of the logistic map and lets\n"
+  "you explore it: type the interval of r, the width and the accuracy, read r\n"
+  "and x under the mouse pointer, drag over a region to zoom into it. It is a\n"
+  "faithful re-creation of an old German DOS program (640 x 480, 16 colours,\n"
+  "bitmap fonts), shown in a window that scales by whole factors.\n"
+  "kolvaro-replay runs it headless on an input script and writes the last\n"
+  "screen as a PNG picture.")
+string(REPLACE ";" "" CPACK_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
+set(CPACK_GENERATOR DEB)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
+set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://www.kolvaro-draw.example/)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+  OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+include(CPack)

@@ -1,0 +1,51 @@
+# A clean minimal Debian bookworm root for install tests and measurements;
+# sourced. It is made once with debootstrap (about a minute, most of it
+# download) and kept outside the repository, so every later run and every
+# fresh clone reuses it. Nobody writes into the cached root: callers copy it.
+#   KD_ROOT_CACHE  the folder that keeps it (default /var/cache/kolvaro-draw)
+
+# Sets the variable named by $1 to the cached root, making it when absent.
+kd_clean_root() {
+  local cache=${KD_ROOT_CACHE:-/var/cache/kolvaro-draw}
+  local root="$cache/bookworm-root"
+  if [ ! -x "$root/usr/bin/apt-get" ]; then
+    mkdir -p "$cache"
+    rm -rf "$root.tmp"
+    echo "Making a minimal bookworm root in $root (once)"
+    local start=$SECONDS
+    debootstrap --variant=minbase bookworm "$root.tmp" http://deb.debian.org/debian >"$cache/debootstrap.log" 2>&1 ||
+      { tail -n 20 "$cache/debootstrap.log"; return 1; }
+    mv "$root.tmp" "$root"
+    echo "debootstrap took $((SECONDS - start)) s"
+  fi
+  printf -v "$1" '%s' "$root"
+}
+
+# The file systems a package manager and a program need inside a root.
+kd_root_mount() {
+  local root=$1
+  cp /etc/resolv.conf "$root/etc/resolv.conf"
+  mount -t proc proc "$root/proc"
+  mount --bind /dev "$root/dev"
+  mount --bind /dev/pts "$root/dev/pts"
+}
+
+kd_root_unmount() {
+  local root=$1 m
+  for m in tmp/.X11-unix dev/pts dev proc; do
+    mountpoint -q "$root/$m" 2>/dev/null && umount "$root/$m"
+  done
+  return 0
+}
+
+# Removes a copied root, but never while anything is still mounted in it.
+kd_root_remove() {
+  local root=$1
+  [ -d "$root" ] || return 0
+  kd_root_unmount "$root"
+  if grep -q " $root/" /proc/mounts; then
+    echo "still mounted in $root; left in place" >&2
+    return 1
+  fi
+  rm -rf --one-file-system "$root"
+}
