@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# Measures what a new user waits for: from `git clone` to the program's first
+# window on a fresh Debian machine. The machine is a copy of the cached
+# minimal bookworm root (tools/clean_root.sh) with git added; inside it, by
+# chroot, the repository is cloned and ./run.sh started, showing on an Xvfb
+# server of the host. Prints the seconds until the window is mapped.
+#   bench/first_window.sh [REPO [REF]]    (as root; default: this repository, HEAD)
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+repo=${1:-$here}
+ref=${2:-HEAD}
+source "$here/tools/clean_root.sh"
+kd_clean_root base
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/kd-first-window.XXXXXX")
+root="$work/root"
+xvfb_pid=
+cleanup() {
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  kd_root_remove "$root" && rm -rf "$work"
+}
+trap cleanup EXIT
+
+cp -a "$base" "$root"
+kd_root_mount "$root"
+# git is what the user already has; it is not part of the wait.
+chroot "$root" env DEBIAN_FRONTEND=noninteractive apt-get -q update >/dev/null
+chroot "$root" env DEBIAN_FRONTEND=noninteractive apt-get -q install -y --no-install-recommends \
+  git ca-certificates >/dev/null
+git clone -q --bare "$repo" "$root/srv/repo.git"
+git -C "$root/srv/repo.git" update-ref refs/heads/measured "$(git -C "$repo" rev-parse "$ref")"
+git -C "$root/srv/repo.git" symbolic-ref HEAD refs/heads/measured
+
+display=:$((60 + RANDOM % 200))
+Xvfb "$display" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 50); do [ -S "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.1; done
+mkdir -p "$root/tmp/.X11-unix"
+mount --bind /tmp/.X11-unix "$root/tmp/.X11-unix"
+
+start=$(date +%s.%N)
+chroot "$root" env DISPLAY="$display" HOME=/root bash -c \
+  'cd /root && git clone -q /srv/repo.git kolvaro-draw && cd kolvaro-draw && ./run.sh' \
+  >"$work/run.log" 2>&1 &
+run_pid=$!
+seen=
+while kill -0 "$run_pid" 2>/dev/null; do
+  if DISPLAY=$display xdotool search --onlyvisible --name 'Kolvaro-Draw' >/dev/null 2>&1; then
+    seen=$(date +%s.%N)
+    break
+  fi
+  sleep 0.2
+done
+pkill_ids=$(pgrep -f "^build/src/kolvaro-draw" || true)
+for id in $pkill_ids; do
+  # Only the program started inside this root.
+  [ "$(readlink "/proc/$id/root")" = "$root" ] && kill "$id"
+done
+wait "$run_pid" 2>/dev/null || true
+if [ -z "$seen" ]; then
+  tail -n 30 "$work/run.log"
+  echo "no window appeared" >&2
+  exit 1
+fi
+packages=$(chroot "$root" dpkg-query -W -f='${Status}\n' | grep -c 'install ok installed')
+awk -v a="$start" -v b="$seen" -v p="$packages" -v c="$(nproc)" 'BEGIN {
+  printf "clone to first window: %.0f s (%d packages installed in the root afterwards, %d cores)\n", b - a, p, c }'
