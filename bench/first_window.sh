@@ -20,6 +20,7 @@ cleanup() {
   kd_root_remove "$root" && rm -rf "$work"
 }
 trap cleanup EXIT
+trap 'exit 130' INT TERM
 
 cp -a "$base" "$root"
 kd_root_mount "$root"
@@ -39,9 +40,13 @@ mkdir -p "$root/tmp/.X11-unix"
 mount --bind /tmp/.X11-unix "$root/tmp/.X11-unix"
 
 start=$(date +%s.%N)
+# Each line of the log carries the seconds since the start, so the wait can
+# be split into installing, building and opening.
 chroot "$root" env DISPLAY="$display" HOME=/root bash -c \
-  'cd /root && git clone -q /srv/repo.git kolvaro-draw && cd kolvaro-draw && ./run.sh' \
-  >"$work/run.log" 2>&1 &
+  'cd /root && git clone -q /srv/repo.git kolvaro-draw && cd kolvaro-draw && ./run.sh' 2>&1 |
+  while IFS= read -r line; do
+    awk -v a="$start" -v b="$(date +%s.%N)" -v l="$line" 'BEGIN { printf "%7.1f %s\n", b - a, l }'
+  done >"$work/run.log" &
 run_pid=$!
 seen=
 while kill -0 "$run_pid" 2>/dev/null; do
@@ -63,5 +68,7 @@ if [ -z "$seen" ]; then
   exit 1
 fi
 packages=$(chroot "$root" dpkg-query -W -f='${Status}\n' | grep -c 'install ok installed')
-awk -v a="$start" -v b="$seen" -v p="$packages" -v c="$(nproc)" 'BEGIN {
-  printf "clone to first window: %.0f s (%d packages installed in the root afterwards, %d cores)\n", b - a, p, c }'
+# The build starts with ninja's first step.
+built=$(awk '$2 ~ /^\[1\// { print $1; exit }' "$work/run.log")
+awk -v a="$start" -v b="$seen" -v p="$packages" -v c="$(nproc)" -v m="${built:-0}" 'BEGIN {
+  printf "clone to first window: %.0f s (until the build starts: %.0f s; %d packages in the root afterwards; %d cores)\n", b - a, m, p, c }'

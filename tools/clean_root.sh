@@ -33,7 +33,11 @@ kd_root_mount() {
 kd_root_unmount() {
   local root=$1 m
   for m in tmp/.X11-unix dev/pts dev proc; do
-    mountpoint -q "$root/$m" 2>/dev/null && umount "$root/$m"
+    # A process still running inside keeps a mount busy: detach it lazily,
+    # so it is out of the tree before anything is removed.
+    if mountpoint -q "$root/$m" 2>/dev/null; then
+      umount "$root/$m" 2>/dev/null || umount -l "$root/$m"
+    fi
   done
   return 0
 }

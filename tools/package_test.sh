@@ -23,6 +23,7 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/kd-package.XXXXXX")
 root="$work/root"
 cleanup() { kd_root_remove "$root" && rm -rf "$work"; }
 trap cleanup EXIT
+trap 'exit 130' INT TERM
 
 generator=()
 [ -e "$build/CMakeCache.txt" ] || generator=(-G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKD_TESTS=OFF)
