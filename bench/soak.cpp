@@ -13,6 +13,7 @@
 
 #include "app/program.h"
 #include "platform/script/script_host.h"
+#include "support/scripts.h"
 
 namespace {
 
@@ -46,9 +47,7 @@ class SoakHost : public kd::platform::ScriptHost {
 
 std::string random_session(long events) {
   std::mt19937 rng(42);
-  std::string s =
-      "key Return\ntype 2.8\nkey Return\ntype 4\nkey Return\ntype 100\nkey Return\ntype 1\n"
-      "key Return\nclick 567 357\n";
+  std::string s = kd::test::start_up({.resolution = "100"}) + kd::test::click_button(3);
   auto num = [&](int lo, int hi) {
     return std::to_string(lo + static_cast<int>(rng() % (hi - lo + 1)));
   };
@@ -68,16 +67,17 @@ std::string random_session(long events) {
       s += rng() % 2 == 0 ? "key Tab\n" : "key Shift+Tab\n";
       n += 1;
     } else if (kind < 990) {
-      s += "click 567 382\n";  // Hilfe
+      s += kd::test::click_button(4);  // Hilfe
       n += 3;
     } else {
       // A new diagram of the region the last drag chose; back to a sane one now and then.
-      s += rng() % 4 == 0 ? "click 567 282\ntype 2.8\nkey Return\ntype 4\nkey Return\n" : "";
-      s += "click 567 357\n";
+      if (rng() % 4 == 0)
+        s += kd::test::click_button(0) + "type 2.8\nkey Return\ntype 4\nkey Return\n";
+      s += kd::test::click_button(3);
       n += 3;
     }
   }
-  return s + "click 567 407\n";
+  return s + kd::test::click_button(5);
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ void PrintTo(const EntryCase& c, std::ostream* os) {
 
 class EntryField : public test::ProgramTest, public ::testing::WithParamInterface<EntryCase> {};
 
-TEST_P(EntryField, KeysGiveTheSpecifiedTextAndValue) {
+TEST_P(EntryField, KeysGiveTheExpectedTextAndValue) {
   const EntryCase& c = GetParam();
   std::strcpy(b.Wert, c.preset);
   use_script(c.script);

@@ -14,7 +14,7 @@
 #include "hwy/targets.h"
 #include "numeric/u128.h"
 #include "record/beschreibung.h"
-#include "record/seed_steps.h"
+#include "support/record_builder.h"
 #include "support/screen_fixture.h"
 
 namespace kd {
@@ -277,13 +277,7 @@ TEST_F(WholeDiagrams, ProductionAndReferenceDrawTheSamePixels) {
       {-2.5f, 0.5f, 100, 1, -3.0f, 3.0f},   {3.9f, 4.6f, 100, 1, 0.001f, 1.0f},
   };
   for (const DiagramCase& c : cases) {
-    Beschreibung b{};
-    b.ZStartwert = c.start;
-    b.ZEndwert = c.end;
-    b.ZAufloesung = c.res;
-    b.gen = seed_step(c.level);
-    b.Zyunten = c.lower;
-    b.Zyoben = c.upper;
+    Beschreibung b = test::diagram_record(c.start, c.end, c.res, c.level, c.lower, c.upper);
     gfx::setvideomode(gfx::kVres16Color);
     Berechnung(b, orbit_reference_kernel);
     platform::Framebuffer reference = m().fb;

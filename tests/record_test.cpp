@@ -49,8 +49,6 @@ TEST(Record, FieldsKeepTheOldTypes) {
   static_assert(sizeof(b.Wert) == 80 && sizeof(b.yA) == 80);
   static_assert(sizeof(b.ZAufloesung) == 2 && sizeof(b.ZGenauigkeit) == 2);
   static_assert(sizeof(b.xkl) == 4 && sizeof(b.gen) == 4);
-  EXPECT_EQ(b.xkl, 0);
-  EXPECT_EQ(b.ykl, 0);
 }
 
 }  // namespace

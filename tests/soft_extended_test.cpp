@@ -6,6 +6,7 @@
 #include "numeric/extended.h"
 #include "record/beschreibung.h"
 #include "support/golden.h"
+#include "support/record_builder.h"
 #include "support/screen_fixture.h"
 
 namespace kd {
@@ -18,13 +19,7 @@ static_assert(std::is_same_v<numeric::Extended, numeric::SoftExtended>);
 using SoftDiagram = test::ScreenTest;
 
 TEST_F(SoftDiagram, DrawsTheSameCascadeAsTheHardware) {
-  Beschreibung b{};
-  b.ZStartwert = 2.8f;
-  b.ZEndwert = 4.0f;
-  b.ZAufloesung = 500;
-  b.gen = 0.0025f;
-  b.Zyunten = 0.001f;
-  b.Zyoben = 1.0f;
+  Beschreibung b = test::diagram_record(2.8f, 4.0f, 500, 2);
   Berechnung(b);
   EXPECT_TRUE(test::matches_golden(m().fb, "diagram_2.8_4_500_level2"));
 }

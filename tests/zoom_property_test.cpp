@@ -10,6 +10,7 @@
 #include "app/program.h"
 #include "platform/script/script_host.h"
 #include "record_checks.h"
+#include "support/scripts.h"
 
 namespace kd {
 namespace {
@@ -35,9 +36,7 @@ TEST(ZoomProperty, AnyDragLeavesAComputableRecord) {
     return std::pair{xs(rng), ys(rng)};
   };
   for (int run = 0; run < 25; ++run) {
-    std::string script =
-        "key Return\ntype 2.8\nkey Return\ntype 4\nkey Return\ntype 100\nkey Return\ntype 1\n"
-        "key Return\nclick 567 357\n";
+    std::string script = test::start_up({.resolution = "100"}) + test::click_button(3);
     for (int drag = 0; drag < 3; ++drag) {
       auto [x1, y1] =
           std::pair{210 + static_cast<int>(rng() % 101), 340 + static_cast<int>(rng() % 61)};
@@ -46,9 +45,9 @@ TEST(ZoomProperty, AnyDragLeavesAComputableRecord) {
       if (pick(rng) == 2) y2 = y1;  // the same row
       script += "move " + std::to_string(x1) + " " + std::to_string(y1) + "\npress left\nmove " +
                 std::to_string(x2) + " " + std::to_string(y2) + "\nrelease left\n";
-      script += "move 260 370\nclick 567 357\n";  // readout, then compute the zoom
+      script += "move 260 370\n" + test::click_button(3);  // readout, then compute the zoom
     }
-    script += "click 567 407\n";
+    script += test::click_button(5);
     platform::ScriptHost host(script);
     g_bad_steps = 0;
     set_menu_observer(count_broken);
@@ -73,9 +72,7 @@ TEST(ZoomProperty, RepeatedZoomOutsStayWithinTheFloats) {
     const char* name;
     int x1, y1, x2, y2;  // the diagram's corner and the screen's far corner
   } directions[] = {{"up and right", 210, 400, 639, 0}, {"down and left", 310, 340, 0, 479}};
-  const std::string query =
-      "key Return\ntype 2.8\nkey Return\ntype 4\nkey Return\ntype 100\nkey Return\ntype 1\n"
-      "key Return\nclick 567 357\n";
+  const std::string query = test::start_up({.resolution = "100"}) + test::click_button(3);
   for (const Direction& d : directions) {
     const std::string drag = "move " + std::to_string(d.x1) + " " + std::to_string(d.y1) +
                              "\npress left\nmove " + std::to_string(d.x2) + " " +
@@ -83,8 +80,8 @@ TEST(ZoomProperty, RepeatedZoomOutsStayWithinTheFloats) {
     auto run = [&](int drags, bool compute, platform::Machine& machine, Beschreibung& b) {
       std::string script = query;
       for (int i = 0; i < drags; ++i) script += drag;
-      if (compute) script += "click 567 357\n";
-      script += "click 567 407\n";
+      if (compute) script += test::click_button(3);
+      script += test::click_button(5);
       platform::ScriptHost host(script);
       g_bad_steps = 0;
       g_zooms = 0;

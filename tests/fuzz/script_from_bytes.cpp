@@ -1,6 +1,7 @@
 #include "script_from_bytes.h"
 
 #include "platform/bios_keys.h"
+#include "support/scripts.h"
 
 namespace kd::test {
 
@@ -41,7 +42,7 @@ std::string script_from_bytes(const std::uint8_t* data, std::size_t size) {
         break;
       }
       case 6:  // a click on one of the six menu buttons
-        s += "click 567 " + std::to_string(282 + 25 * static_cast<int>(next() % 6)) + "\n";
+        s += click_button(static_cast<int>(next() % panel::kButtonCount));
         break;
       case 7: {  // a drag over the diagram area
         const int x1 = 10 + static_cast<int>(next() % 501),
@@ -57,7 +58,7 @@ std::string script_from_bytes(const std::uint8_t* data, std::size_t size) {
     }
   }
   // The harness ends every run with a click on "Ende:".
-  s += "click 567 407\n";
+  s += click_button(5);
   return s;
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "record/beschreibung.h"
+#include "screen/panel.h"
 #include "support/screen_fixture.h"
 
 namespace kd::test {
@@ -32,7 +33,7 @@ class ProgramTest : public ScreenTest {
   int run_program(const std::string& script);
 
   // Is button k of the menu raised (white top-left corner)?
-  bool highlighted(int k) const { return px(515, 274 + 25 * k) == 15; }
+  bool highlighted(int k) const { return px(panel::button(k).x1, panel::button(k).y1) == 15; }
 
   Beschreibung b{};
 };

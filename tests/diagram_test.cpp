@@ -1,35 +1,23 @@
-#include "diagram/berechnung.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 #include <vector>
 
+#include "diagram/berechnung.h"
 #include "diagram/orbit.h"
 #include "gfx/graphics.h"
 #include "input/mouse.h"
 #include "platform/machine.h"
 #include "record/beschreibung.h"
-#include "record/seed_steps.h"
 #include "support/golden.h"
+#include "support/record_builder.h"
 #include "support/screen_fixture.h"
 
 namespace kd {
 namespace {
 
-Beschreibung record(float start, float end, std::int16_t res, int level, float lower = 0.001f,
-                    float upper = 1.0f) {
-  Beschreibung b{};
-  b.ZStartwert = start;
-  b.ZEndwert = end;
-  b.ZAufloesung = res;
-  b.ZGenauigkeit = static_cast<std::int16_t>(level);
-  b.gen = is_level(level) ? seed_step(level) : 0.0f;
-  b.Zyunten = lower;
-  b.Zyoben = upper;
-  return b;
-}
+using test::diagram_record;
 
 // Fake kernels: fast and with a known answer, for geometry and seed tests.
 double g_constant = 0.5;
@@ -82,7 +70,7 @@ TEST_F(Diagram, ColumnsFollowTheResolutionAndTheAccumulatedR) {
   };
   for (const SpanCase& c : cases) {
     gfx::setvideomode(gfx::kVres16Color);
-    Beschreibung b = record(c.start, c.end, c.res, 1);
+    Beschreibung b = diagram_record(c.start, c.end, c.res, 1);
     g_constant = 0.5;
     Berechnung(b, constant_kernel);
     std::vector<int> cols = red_columns();
@@ -94,7 +82,7 @@ TEST_F(Diagram, ColumnsFollowTheResolutionAndTheAccumulatedR) {
 }
 
 TEST_F(Diagram, TheRealOrbitsFillEveryColumn) {
-  Beschreibung b = record(1.0f, 4.0f, 500, 1);
+  Beschreibung b = diagram_record(1.0f, 4.0f, 500, 1);
   Berechnung(b);
   std::vector<int> cols = red_columns();
   ASSERT_EQ(cols.size(), 501u);
@@ -114,7 +102,7 @@ TEST_F(Diagram, RowsSpanSixTenthsOfTheResolutionAboveRow400) {
   for (const Case& c : cases) {
     for (double v : {double{0.001f}, 1.0}) {
       gfx::setvideomode(gfx::kVres16Color);
-      Beschreibung b = record(3.5f, 4.0f, c.res, 1);
+      Beschreibung b = diagram_record(3.5f, 4.0f, c.res, 1);
       g_constant = v;
       Berechnung(b, constant_kernel);
       std::vector<int> rows = red_rows();
@@ -140,7 +128,7 @@ TEST_F(Diagram, BoundsAreIncludedAndNothingBeyondIsPlotted) {
   };
   for (const Case& c : cases) {
     gfx::setvideomode(gfx::kVres16Color);
-    Beschreibung b = record(2.8f, 4.0f, 500, 1);
+    Beschreibung b = diagram_record(2.8f, 4.0f, 500, 1);
     g_constant = c.value;
     Berechnung(b, constant_kernel);
     EXPECT_EQ(count(0, 0, 639, 479, 4) > 0, c.plotted) << c.value;
@@ -151,7 +139,7 @@ TEST_F(Diagram, EachLevelGivesItsNumberOfSeeds) {
   const std::size_t expected[] = {20, 400, 999, 9991};
   for (int level = 1; level <= 4; ++level) {
     g_seeds_per_column.clear();
-    Beschreibung b = record(3.0f, 3.0f, 100, level);  // one column
+    Beschreibung b = diagram_record(3.0f, 3.0f, 100, level);  // one column
     Berechnung(b, counting_kernel);
     ASSERT_EQ(g_seeds_per_column.size(), 1u);
     EXPECT_EQ(g_seeds_per_column[0], expected[level - 1]) << "level " << level;
@@ -163,7 +151,7 @@ TEST_F(Diagram, FrameIsWhiteInsideDarkGreyOutsideAndThePointerHidden) {
   gfx::setcolor(9);
   gfx::rectangle(gfx::kGFillInterior, 0, 0, 639, 479);
   g_pointer_was_visible = false;
-  Beschreibung b = record(2.8f, 2.9f, 100, 1);
+  Beschreibung b = diagram_record(2.8f, 2.9f, 100, 1);
   Berechnung(b, counting_kernel);
   EXPECT_FALSE(g_pointer_was_visible);
   EXPECT_TRUE(m().mouse.pointer_visible());
@@ -185,30 +173,30 @@ struct Degenerate {
 TEST_F(Diagram, DegenerateParametersEndAndDrawWhatWasDecided) {
   const float inf = std::numeric_limits<float>::infinity();
   const float nan = std::numeric_limits<float>::quiet_NaN();
-  Beschreibung gen_zero = record(2.8f, 4.0f, 500, 0);
-  Beschreibung gen_negative = record(2.8f, 4.0f, 500, 1);
+  Beschreibung gen_zero = diagram_record(2.8f, 4.0f, 500, 0);
+  Beschreibung gen_negative = diagram_record(2.8f, 4.0f, 500, 1);
   gen_negative.gen = -0.05f;
-  Beschreibung gen_nan = record(2.8f, 4.0f, 500, 1);
+  Beschreibung gen_nan = diagram_record(2.8f, 4.0f, 500, 1);
   gen_nan.gen = nan;
   const Degenerate cases[] = {
-      {"equal y bounds", record(2.8f, 4.0f, 500, 1, 0.5f, 0.5f), 0},
-      {"reversed y bounds", record(2.8f, 4.0f, 500, 1, 0.9f, 0.1f), 0},
-      {"equal start and end", record(3.2f, 3.2f, 500, 1), 1},
-      {"start above end", record(4.0f, 2.8f, 500, 1), 0},
+      {"equal y bounds", diagram_record(2.8f, 4.0f, 500, 1, 0.5f, 0.5f), 0},
+      {"reversed y bounds", diagram_record(2.8f, 4.0f, 500, 1, 0.9f, 0.1f), 0},
+      {"equal start and end", diagram_record(3.2f, 3.2f, 500, 1), 1},
+      {"start above end", diagram_record(4.0f, 2.8f, 500, 1), 0},
       {"seed step 0", gen_zero, 0},
       {"negative seed step", gen_negative, 0},
       {"seed step NaN", gen_nan, -1},
-      {"orbits escape above 4", record(4.5f, 6.0f, 500, 1), 0},
-      {"orbits escape below -2", record(-4.0f, -2.5f, 500, 1), 0},
-      {"infinite end", record(2.8f, inf, 500, 1), -1},
-      {"infinite interval", record(-inf, inf, 500, 1), -1},
-      {"NaN start", record(nan, 4.0f, 500, 1), 0},
-      {"infinite y bounds", record(2.8f, 4.0f, 500, 1, -inf, inf), -1},
-      {"y range beyond 16 bits", record(3.5f, 3.6f, 500, 1, 0.5f, 0.5001f), -1},
-      {"resolution 0", record(2.8f, 4.0f, 0, 1), -1},
-      {"negative resolution", record(2.8f, 4.0f, -500, 1), -1},
-      {"widest resolution", record(2.8f, 2.80001f, 32767, 1), -1},
-      {"huge bounds", record(2.8f, 4.0f, 500, 1, -3e38f, 3e38f), -1},
+      {"orbits escape above 4", diagram_record(4.5f, 6.0f, 500, 1), 0},
+      {"orbits escape below -2", diagram_record(-4.0f, -2.5f, 500, 1), 0},
+      {"infinite end", diagram_record(2.8f, inf, 500, 1), -1},
+      {"infinite interval", diagram_record(-inf, inf, 500, 1), -1},
+      {"NaN start", diagram_record(nan, 4.0f, 500, 1), 0},
+      {"infinite y bounds", diagram_record(2.8f, 4.0f, 500, 1, -inf, inf), -1},
+      {"y range beyond 16 bits", diagram_record(3.5f, 3.6f, 500, 1, 0.5f, 0.5001f), -1},
+      {"resolution 0", diagram_record(2.8f, 4.0f, 0, 1), -1},
+      {"negative resolution", diagram_record(2.8f, 4.0f, -500, 1), -1},
+      {"widest resolution", diagram_record(2.8f, 2.80001f, 32767, 1), -1},
+      {"huge bounds", diagram_record(2.8f, 4.0f, 500, 1, -3e38f, 3e38f), -1},
   };
   for (const Degenerate& c : cases) {
     gfx::setvideomode(gfx::kVres16Color);
@@ -225,7 +213,7 @@ TEST_F(Diagram, DegenerateParametersEndAndDrawWhatWasDecided) {
 
 TEST_F(Diagram, NarrowRangeRowsStayInsideTheDiagram) {
   // Heights of about 1.5 million rows, which a 16-bit row cannot hold.
-  Beschreibung b = record(3.5f, 3.6f, 500, 1, 0.5f, 0.5001f);
+  Beschreibung b = diagram_record(3.5f, 3.6f, 500, 1, 0.5f, 0.5001f);
   for (double v : {double{0.5f}, 0.50005, double{0.5001f}}) {
     gfx::setvideomode(gfx::kVres16Color);
     g_constant = v;
@@ -241,7 +229,7 @@ TEST_F(Diagram, NarrowRangeRowsStayInsideTheDiagram) {
 }
 
 TEST_F(Diagram, TheCascadeIntoChaosMatchesItsGoldenScreen) {
-  Beschreibung b = record(2.8f, 4.0f, 500, 2);
+  Beschreibung b = diagram_record(2.8f, 4.0f, 500, 2);
   Berechnung(b);
   EXPECT_TRUE(test::matches_golden(m().fb, "diagram_2.8_4_500_level2"));
 }

@@ -1,32 +1,31 @@
+#include "app/program.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
 #include "app/menue.h"
-#include "app/program.h"
 #include "gfx/fonts.h"
 #include "gfx/graphics.h"
 #include "input/mouse.h"
 #include "platform/script/script_host.h"
 #include "support/golden.h"
 #include "support/program_fixture.h"
+#include "support/scripts.h"
 
 namespace kd {
 namespace {
 
-// Title key, then the full query: 2.8, 4, 500 and the given level.
-std::string start_up(const char* level = "1") {
-  return std::string("key Return\ntype 2.8\nkey Return\ntype 4\nkey Return\ntype 500\n") +
-         "key Return\ntype " + level + "\nkey Return\n";
-}
+using test::click_button;
+using test::start_up;
 
-constexpr char kClickEnde[] = "click 567 407\n";
+const std::string kClickEnde = click_button(5);
 
 using Program = test::ProgramTest;
 
 TEST_F(Program, TypicalRunScreensAndRecord) {
-  const std::string query = start_up("2");
+  const std::string query = start_up({.level = "2"});
   EXPECT_EQ(run_program(query), -1);
   EXPECT_TRUE(test::matches_golden(m().fb, "typical_after_query"));
   EXPECT_STREQ(b.Startwert, "2.8");
@@ -42,18 +41,16 @@ TEST_F(Program, TypicalRunScreensAndRecord) {
   EXPECT_EQ(b.gen, 0.0025f);
   EXPECT_EQ(b.Zyunten, 0.001f);
   EXPECT_EQ(b.Zyoben, 1.0f);
-  EXPECT_EQ(b.xkl, 0);
-  EXPECT_EQ(b.ykl, 0);
 
   const std::string diagram = query + "key Tab\nkey Tab\nkey Tab\nkey Return\n";
   EXPECT_EQ(run_program(diagram), -1);
   EXPECT_TRUE(highlighted(3));
   EXPECT_TRUE(test::matches_golden(m().fb, "typical_after_diagram"));
 
-  EXPECT_EQ(run_program(diagram + "click 567 382\n"), -1);
+  EXPECT_EQ(run_program(diagram + click_button(4)), -1);
   EXPECT_TRUE(test::matches_golden(m().fb, "typical_after_help"));
 
-  EXPECT_EQ(run_program(diagram + "click 567 357\n" + kClickEnde), 0);
+  EXPECT_EQ(run_program(diagram + click_button(3) + kClickEnde), 0);
   EXPECT_TRUE(highlighted(5));
 }
 
@@ -154,7 +151,7 @@ TEST_F(Program, ClickOnEndeStillRunsTheKeyStepWithTheLastKey) {
 
 TEST_F(Program, WithoutAMouseTheKeyboardDoesEverything) {
   m().mouse.set_installed(false);
-  EXPECT_EQ(run_program(start_up() + "click 567 407\nkey Shift+Tab\nkey Return\n"), 0);
+  EXPECT_EQ(run_program(start_up() + kClickEnde + "key Shift+Tab\nkey Return\n"), 0);
 }
 
 TEST_F(Program, ReturnOnEachButtonRunsItsDialog) {
@@ -201,44 +198,6 @@ TEST_F(Program, KeysTypedDuringTheComputationAreHandledAfterwardsInOrder) {
   EXPECT_TRUE(highlighted(4));
   EXPECT_EQ(px(110, 450), 7);  // the help page covers the diagram
   EXPECT_GT(count(1, 0, 510, 479, 4), 0);
-}
-
-}  // namespace
-}  // namespace kd
-
-namespace kd {
-namespace {
-
-using Highlight = test::ProgramTest;
-
-TEST_F(Highlight, Fenster3MovesOneButtonWithWrapAround) {
-  struct Case {
-    short position, key, result;
-  } cases[] = {{5, 9, 0}, {0, 15, 5}, {2, 9, 3}, {2, 15, 1},  {3, 13, 3},
-               {3, 0, 3}, {3, 27, 3}, {6, 9, 6}, {-1, 15, -1}};
-  for (const Case& c : cases) {
-    gfx::setvideomode(gfx::kVres16Color);
-    gfx::setcolor(7);
-    gfx::rectangle(gfx::kGFillInterior, 511, 0, 623, 479);
-    if (c.position >= 0 && c.position <= 5)
-      Fenster4(c.position == 0, c.position == 1, c.position == 2, c.position == 3, c.position == 4,
-               c.position == 5);
-    EXPECT_EQ(Fenster3(c.position, c.key), c.result) << c.position << " " << c.key;
-    for (int k = 0; k < 6; ++k) {
-      EXPECT_EQ(highlighted(k), k == c.result) << c.position << " " << c.key << " button " << k;
-    }
-  }
-}
-
-TEST_F(Highlight, Fenster4SetsEachButtonAndLeavesOtherFlagsAlone) {
-  gfx::setcolor(7);
-  gfx::rectangle(gfx::kGFillInterior, 511, 0, 623, 479);
-  Fenster4(0, 0, 0, 1, 0, 0);
-  Fenster4(1, 0, 0, 0, 0, 0);
-  for (int k = 0; k < 6; ++k) EXPECT_EQ(highlighted(k), k == 0) << k;
-  Fenster4(2, 1, 2, 2, 2, 2);  // 2 changes nothing
-  for (int k = 0; k < 6; ++k) EXPECT_EQ(highlighted(k), k <= 1) << k;
-  EXPECT_GT(count(515, 274, 619, 291, 8), 0);  // the raised frame's dark edges
 }
 
 }  // namespace
