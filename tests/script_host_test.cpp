@@ -62,6 +62,7 @@ TEST(ScriptParse, ErrorsNameTheLine) {
       {"wait 0x\n", "not a number: '0x'"},
       {"wait +5\n", "not a number: '+5'"},
       {"wait\n", "script line 1: 'wait' takes 1 argument"},
+      {"close now\n", "script line 1: 'close' takes 0 argument"},
       // A script's words are shown escaped and cut short.
       {"jump\x1b[31m\n", "unknown command 'jump\\x1b[31m'"},
       {"type a\x07\n", "cannot type '\\x07'"},
@@ -136,6 +137,18 @@ TEST(ScriptHost, BlockingWaitSkipsIdleStepsAndThrowsWhenTheScriptEnds) {
     EXPECT_NE(std::string(e.what()).find("after line 2"), std::string::npos) << e.what();
   }
   EXPECT_THROW(m.pump(PumpReason::kMouse), ScriptExhausted);
+}
+
+TEST(ScriptHost, CloseEndsTheProgramAsAClosedWindowDoes) {
+  Machine m;
+  ScriptHost host("key Tab\nclose\n");
+  m.host = &host;
+  m.pump(PumpReason::kBusy);
+  m.pump(PumpReason::kKeyboard);
+  EXPECT_THROW(m.pump(PumpReason::kKeyboard), ProgramExit);
+  ScriptHost waiting("wait 2\nclose\n");
+  m.host = &waiting;
+  EXPECT_THROW(m.wait_input(), ProgramExit);
 }
 
 }  // namespace

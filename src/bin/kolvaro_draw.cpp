@@ -1,15 +1,20 @@
 // kolvaro-draw: the program in a real window.
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "app/program.h"
 #include "bin/command_line.h"
 #include "bin/screenshot.h"
 #include "picture/icon.h"
+#include "platform/printable.h"
 #include "platform/program_name.h"
+#include "platform/script/recording_host.h"
 #include "platform/sdl/sdl_host.h"
 
 namespace {
@@ -73,6 +78,22 @@ int main(int argc, char** argv) {
     return *status;
   }
 
+  // The recording is opened first: a file that cannot be written is said
+  // before any window appears.
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> record_file(nullptr, std::fclose);
+  if (!record_path.empty()) {
+    record_file.reset(std::fopen(record_path.c_str(), "w"));
+    if (!record_file) {
+      std::fprintf(stderr, "%s: cannot write %s: %s\n", kName,
+                   kd::platform::printable(record_path).c_str(), std::strerror(errno));
+      return 1;
+    }
+    std::fprintf(record_file.get(),
+                 "# A session of kolvaro-draw %s; replay it with kolvaro-replay FILE.\n",
+                 KD_VERSION);
+    std::fflush(record_file.get());
+  }
+
   std::string error;
   std::unique_ptr<kd::platform::SdlHost> host = kd::platform::SdlHost::open(window, &error);
   if (!host) {
@@ -83,5 +104,9 @@ int main(int argc, char** argv) {
   host->set_icon(kd::picture::diagram_icon(kIconSize), kIconSize);
   host->on_screenshot(screenshot);
   kd::Beschreibung record{};
-  return kd::RunProgramOn(*host, record).status;
+  if (!record_file) return kd::RunProgramOn(*host, record).status;
+  kd::platform::RecordingHost recorder(*host, record_file.get(), record_path);
+  const int status = kd::RunProgramOn(recorder, record).status;
+  recorder.finish();
+  return status;
 }

@@ -20,6 +20,8 @@ class KeyboardBuffer {
   void push(KeyStroke k) { keys_.push_back(k); }
   bool empty() const { return keys_.empty(); }
   std::size_t size() const { return keys_.size(); }
+  // The i-th keystroke still waiting, oldest first.
+  KeyStroke at(std::size_t i) const { return keys_.at(i); }
   KeyStroke pop() {
     KeyStroke k = keys_.front();
     keys_.pop_front();

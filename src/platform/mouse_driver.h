@@ -29,6 +29,9 @@ class MouseDriver {
   void host_move(int x, int y);
   void host_buttons(std::uint16_t bits) { buttons_ = bits & 0x7; }
   std::uint16_t host_button_bits() const { return buttons_; }
+  // Where the host last put the pointer, before any clamping.
+  int host_x() const { return raw_x_; }
+  int host_y() const { return raw_y_; }
 
   // What the driver reports (after clamping to its ranges).
   int x() const;

@@ -145,6 +145,10 @@ std::vector<ScriptEvent> parse_script(std::string_view script, long* last_line) 
       e.kind = ScriptEvent::Kind::kIdle;
       e.pumps = static_cast<std::uint32_t>(number(w[1], line, 1, kMaxWait));
       events.push_back(e);
+    } else if (cmd == "close") {
+      need(1);
+      e.kind = ScriptEvent::Kind::kClose;
+      events.push_back(e);
     } else {
       fail(line, "unknown command " + quoted(cmd));
     }
@@ -179,6 +183,8 @@ void ScriptHost::deliver(Machine& m) {
       break;
     case ScriptEvent::Kind::kIdle:
       break;
+    case ScriptEvent::Kind::kClose:
+      throw ProgramExit("the script closed the window");
   }
 }
 

@@ -14,7 +14,7 @@ namespace kd::platform {
 // idle step the number of pumps nothing happens (counted, not repeated, so
 // a script's memory never depends on what its numbers say).
 struct ScriptEvent {
-  enum class Kind { kKey, kMove, kPress, kRelease, kIdle };
+  enum class Kind { kKey, kMove, kPress, kRelease, kIdle, kClose };
   Kind kind = Kind::kIdle;
   KeyStroke key;
   int x = 0, y = 0;

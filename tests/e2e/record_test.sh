@@ -1,0 +1,116 @@
+#!/usr/bin/env bash
+# A session in the real window with --record on, driven by xdotool; the
+# recording, replayed by kolvaro-replay, must show the window's screen pixel
+# for pixel and end with the program's exit status.
+#   record_test.sh KOLVARO_DRAW KOLVARO_REPLAY PNG_COMPARE CASE
+# CASE "session": title, query, Berechnen, a zoom drag, Berechnen, Hilfe, Ende.
+# CASE "killed": the program is killed mid-session; the partial recording
+# replays to the screen it had reached. CASE "closed": it is asked to end
+# (SIGTERM, as a closed window): the recording ends there too, status 0.
+set -u
+draw=$1 replay=$2 compare=$3 case=$4
+work=$(mktemp -d)
+xvfb_pid="" draw_pid=""
+cleanup() {
+  [ -n "$draw_pid" ] && kill -9 "$draw_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+  local keep="${KD_E2E_KEEP:-/tmp}/kd-e2e-record-$case"
+  mkdir -p "$keep"
+  cp "$work"/*.png "$work"/*.log "$work"/*.script "$keep/" 2>/dev/null
+  echo "FAIL: $* (files in $keep)"
+  exit 1
+}
+source "$(dirname "$0")/xvfb.sh"
+start_xvfb 1024x768
+
+cd "$work"
+recording="$work/session.script"
+"$draw" --record "$recording" 2>"$work/draw.log" &
+draw_pid=$!
+win=$(timeout 10 xdotool search --sync --name "Kolvaro-Draw 1.0" | head -n 1)
+[ -n "$win" ] || fail "no window: $(cat "$work/draw.log")"
+
+# Quick steps, as a user's: the recording must hold whatever the timing.
+step() { "$@"; sleep 0.05; }
+point() { step xdotool mousemove --window "$win" "$1" "$2"; }
+click() { point "$1" "$2"; step xdotool click 1; }
+
+# The window must show what the recording so far replays to; it catches up
+# when a diagram is done, so compare until it matches.
+same_as_recording() {
+  for _ in $(seq 80); do
+    cp "$recording" "$work/prefix.script"
+    "$replay" "$work/prefix.script" -o "$work/expected.png" 2>"$work/replay.log"
+    status=$?
+    [ $status -eq 2 ] || fail "the recording so far should wait for input, status $status: $(cat "$work/replay.log")"
+    if import -window "$win" "$work/actual.png" 2>/dev/null &&
+      "$compare" "$work/expected.png" "$work/actual.png" >"$work/compare.log" 2>&1; then
+      return 0
+    fi
+    sleep 0.25
+  done
+  fail "window and recording differ ($1): $(cat "$work/compare.log")"
+}
+
+point 630 470
+step xdotool key Return
+step xdotool type --delay 20 2.8
+step xdotool key Return
+step xdotool type --delay 20 4
+step xdotool key Return
+step xdotool type --delay 20 500
+step xdotool key Return
+step xdotool type --delay 20 2
+step xdotool key Return
+step xdotool key Tab Tab Tab Return
+same_as_recording "the first diagram"
+# A zoom drag over the period-3 window, then Berechnen: draws it.
+point 435 400
+step xdotool mousedown 1
+point 440 300
+point 452 100
+step xdotool mouseup 1
+click 567 357
+point 200 150
+same_as_recording "the zoomed diagram"
+
+if [ "$case" = killed ] || [ "$case" = closed ]; then
+  kill "-$([ "$case" = killed ] && echo KILL || echo TERM)" "$draw_pid"
+  wait "$draw_pid" 2>/dev/null
+  live=$?
+  draw_pid=""
+  "$replay" "$recording" -o "$work/replayed.png" 2>"$work/replay.log"
+  status=$?
+  if [ "$case" = killed ]; then
+    [ $status -eq 2 ] || fail "the partial recording should wait for input, status $status"
+  else
+    [ $live -eq 0 ] || fail "asked to end, the program's status was $live"
+    [ $status -eq 0 ] || fail "the recording of a closed window ends with status $status"
+  fi
+  "$compare" "$work/actual.png" "$work/replayed.png" >"$work/compare.log" ||
+    fail "the partial recording replays elsewhere: $(cat "$work/compare.log")"
+  echo "record test $case: passed"
+  exit 0
+fi
+
+click 567 382
+same_as_recording "the help page"
+# "Ende:" ends the program with status 0; so must the recording.
+click 567 407
+for _ in $(seq 50); do kill -0 "$draw_pid" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$draw_pid" 2>/dev/null && fail "the program did not end on Ende:"
+wait "$draw_pid"
+live=$?
+draw_pid=""
+[ $live -eq 0 ] || fail "exit status $live: $(cat "$work/draw.log")"
+"$replay" "$recording" -o "$work/replayed.png" 2>"$work/replay.log"
+status=$?
+[ $status -eq $live ] || fail "the recording ends with status $status: $(cat "$work/replay.log")"
+# The program ends as the button goes down: that is the recording's last event.
+[ "$(grep -v '^wait' "$recording" | tail -n 2 | tr '\n' ' ')" = "move 567 407 press left " ] ||
+  fail "the recording does not end with the Ende: click: $(tail -n 3 "$recording")"
+echo "record test $case: passed"

@@ -1,0 +1,130 @@
+// A recording of a run, replayed, gives the same screen and the same end:
+// the recorder sits on the script host here, so any session is a script.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <random>
+#include <string>
+
+#include "app/program.h"
+#include "diagram/berechnung.h"
+#include "platform/bios_keys.h"
+#include "platform/script/recording_host.h"
+#include "platform/script/script_host.h"
+#include "script_from_bytes.h"
+
+namespace kd {
+namespace {
+
+struct Run {
+  RunOutcome outcome;
+  std::vector<std::uint8_t> screen;
+};
+
+Run run(platform::Host& host) {
+  platform::Machine machine;
+  Beschreibung b{};
+  Run r;
+  r.outcome = RunProgramOn(machine, host, b);
+  r.screen.assign(machine.fb.data(),
+                  machine.fb.data() + platform::kScreenWidth * platform::kScreenHeight);
+  return r;
+}
+
+// Runs script while recording it; the recording's text.
+std::string record(const std::string& script, Run* original) {
+  std::FILE* file = std::tmpfile();
+  EXPECT_NE(file, nullptr);
+  {
+    platform::ScriptHost inner(script);
+    platform::RecordingHost recorder(inner, file, "test recording");
+    *original = run(recorder);
+    EXPECT_TRUE(recorder.ok());
+  }
+  std::string text;
+  std::rewind(file);
+  for (int c; (c = std::fgetc(file)) != EOF;) text += static_cast<char>(c);
+  std::fclose(file);
+  return text;
+}
+
+void expect_same_replay(const std::string& script) {
+  Run original;
+  const std::string recording = record(script, &original);
+  platform::ScriptHost replay_host(recording);
+  const Run replay = run(replay_host);
+  EXPECT_EQ(replay.outcome.status, original.outcome.status);
+  EXPECT_EQ(replay.outcome.input_ran_out, original.outcome.input_ran_out);
+  EXPECT_TRUE(replay.screen == original.screen) << "recording:\n" << recording;
+}
+
+constexpr char kQuery[] =
+    "move 630 470\nkey Return\ntype 2.8\nkey Return\ntype 4\nkey Return\n"
+    "type 100\nkey Return\ntype 1\nkey Return\n";
+
+TEST(Recording, SessionsReplayToTheSameScreenAndEnd) {
+  const std::string query = kQuery;
+  const std::string cases[] = {
+      // Ended by "Ende:", by keys.
+      query + "key Tab\nkey Tab\nkey Tab\nkey Return\nwait 7\nclick 567 407\n",
+      // A zoom drag with waits while the button is held, then Berechnen.
+      query +
+          "click 567 357\nmove 435 400\npress left\nwait 5\nmove 440 300\nwait 3\n"
+          "move 452 100\nrelease left\nclick 567 357\nmove 100 100\nwait 40\n",
+      // Help, a pointer off the screen, right and middle buttons.
+      query +
+          "click 567 382\nmove -50 900\nwait 2\npress right\nrelease right\n"
+          "press middle\nwait 1\nrelease middle\nkey F1\nkey Shift+Tab\n",
+      // Closed window.
+      query + "click 567 357\nwait 3\nclose\n",
+      // The title only, then the input runs out.
+      "wait 3\n",
+  };
+  for (const std::string& script : cases) {
+    SCOPED_TRACE(script);
+    expect_same_replay(script);
+  }
+}
+
+// Sessions made of random events of every kind, as the program fuzzer
+// makes them, on a cheap kernel: the recording replays each one exactly.
+void cheap_kernel(double r, const double* seeds, double* out, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i) out[i] = seeds[i] * (r - 2.0) / 2.0;
+}
+
+TEST(Recording, RandomSessionsReplayExactly) {
+  DiagramOptions& options = default_diagram_options();
+  const DiagramOptions saved = options;
+  options.kernel = cheap_kernel;
+  options.threads = 1;
+  std::mt19937 random(1234);
+  for (int i = 0; i < 40; ++i) {
+    std::vector<std::uint8_t> bytes(300);
+    for (std::uint8_t& b : bytes) b = static_cast<std::uint8_t>(random());
+    const std::string script = kQuery + test::script_from_bytes(bytes.data(), bytes.size());
+    SCOPED_TRACE(script);
+    expect_same_replay(script);
+    if (HasFailure()) break;
+  }
+  options = saved;
+}
+
+TEST(Recording, EveryKeyIsWrittenAsALineThatReadsBack) {
+  using platform::KeyStroke;
+  std::vector<KeyStroke> keys = {{0, 0}, {255, 255}, {'a', 0}, {0, 0x85}, {27, 1}};
+  for (const platform::BiosKey& k : platform::bios_keys()) {
+    keys.insert(keys.end(), {k.plain, k.shift, k.ctrl, k.alt});
+  }
+  for (const KeyStroke& k : keys) {
+    const std::string line = platform::key_line(k.ch, k.scan);
+    SCOPED_TRACE(line);
+    const std::vector<platform::ScriptEvent> e = platform::parse_script(line);
+    ASSERT_EQ(e.size(), 1u);
+    EXPECT_EQ(e[0].key, k);
+  }
+  EXPECT_EQ(platform::key_line(9, 15), "key Tab");
+}
+
+}  // namespace
+}  // namespace kd
