@@ -8,13 +8,14 @@
 #include <stdexcept>
 
 #include "platform/palette.h"
+#include "platform/printable.h"
 
 namespace kd::picture {
 
 namespace {
 
 [[noreturn]] void fail(const std::string& path, const std::string& what) {
-  throw std::runtime_error(path + ": " + what);
+  throw std::runtime_error(platform::printable(path) + ": " + what);
 }
 
 }  // namespace
