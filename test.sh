@@ -38,9 +38,9 @@ ctest --test-dir build-sanitize --output-on-failure -j "$jobs"
 if command -v clang++ >/dev/null; then
   CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DKD_FUZZ=ON -DKD_WERROR=ON
-  cmake --build build-fuzz -j "$jobs" --target fuzz_program fuzz_fonts
+  cmake --build build-fuzz -j "$jobs" --target fuzz_program fuzz_fonts fuzz_script
   seconds=${KD_FUZZ_SECONDS:-$([ "${CI:-}" = true ] && echo 60 || echo 10)}
-  for target in program fonts; do
+  for target in program fonts script; do
     corpus="build-fuzz/corpus-$target"
     rm -rf build-fuzz/findings
     mkdir -p "$corpus" build-fuzz/findings
@@ -48,7 +48,10 @@ if command -v clang++ >/dev/null; then
     # The font target's skipped files would flood the log: its stderr is
     # closed, and a finding is replayed below with its report.
     mask=$([ "$target" = fonts ] && echo 2 || echo 0)
+    # The program target takes sessions up to 1000 bytes (a hundred drags).
+    max_len=$([ "$target" = program ] && echo 1000 || echo 4096)
     if ! "build-fuzz/tests/fuzz/fuzz_$target" -max_total_time="$seconds" -close_fd_mask="$mask" \
+      -max_len="$max_len" \
       -artifact_prefix=build-fuzz/findings/ -print_final_stats=1 \
       "$corpus" "tests/fuzz/corpus/$target" 2>&1 | tail -n 15; then
       :

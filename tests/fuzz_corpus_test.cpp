@@ -5,6 +5,7 @@
 #include <random>
 #include <vector>
 
+#include "font_harness.h"
 #include "program_harness.h"
 
 namespace kd {
@@ -29,6 +30,29 @@ TEST(FuzzCorpus, EverySeedKeepsTheRecordsPromises) {
     ++inputs;
   }
   EXPECT_GT(inputs, 0);
+}
+
+// The font and script corpora: each input loads or is skipped, runs or is
+// refused, without a sanitizer finding or a broken promise.
+TEST(FuzzCorpus, EveryFontAndScriptSeedIsHandled) {
+  int fonts = 0, scripts = 0;
+  for (const auto& entry : fs::directory_iterator(KD_FUZZ_CORPUS "/fonts")) {
+    const std::vector<std::uint8_t> bytes = read_bytes(entry.path());
+    SCOPED_TRACE(entry.path().filename().string());
+    ::testing::internal::CaptureStderr();  // the skipped ones say so
+    test::load_and_draw_font(bytes.data(), bytes.size());
+    ::testing::internal::GetCapturedStderr();
+    ++fonts;
+  }
+  for (const auto& entry : fs::directory_iterator(KD_FUZZ_CORPUS "/script")) {
+    const std::vector<std::uint8_t> bytes = read_bytes(entry.path());
+    SCOPED_TRACE(entry.path().filename().string());
+    const std::string script(bytes.begin(), bytes.end());
+    EXPECT_LE(test::run_program_on_script(script), 641u * 64);
+    ++scripts;
+  }
+  EXPECT_GT(fonts, 0);
+  EXPECT_GT(scripts, 0);
 }
 
 // Random bytes of every kind: the same promises hold.

@@ -4,7 +4,7 @@
 #include "program_harness.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (size > 600) return 0;  // long inputs only repeat what short ones do
+  if (size > 1000) return 0;  // long inputs only repeat what short ones do
   kd::test::run_program_on_bytes(data, size);
   return 0;
 }

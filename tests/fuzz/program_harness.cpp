@@ -2,9 +2,12 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
+#include <stdexcept>
 
 #include "app/observer.h"
 #include "app/program.h"
+#include "cheap_kernel.h"
 #include "platform/script/script_host.h"
 #include "record_checks.h"
 #include "script_from_bytes.h"
@@ -20,10 +23,8 @@ void check(MenuStep step, const Beschreibung& b) {
   }
 }
 
-}  // namespace
-
-std::uint64_t run_program_on_bytes(const std::uint8_t* data, std::size_t size) {
-  platform::ScriptHost host(script_from_bytes(data, size));
+std::uint64_t run_checked(platform::ScriptHost& host) {
+  CheapDiagrams cheap;
   set_menu_observer(check);
   Beschreibung b{};
   // A dialog still waiting when the input ran out is a normal end here.
@@ -34,6 +35,31 @@ std::uint64_t run_program_on_bytes(const std::uint8_t* data, std::size_t size) {
     std::abort();
   }
   return host.busy_pumps();
+}
+
+}  // namespace
+
+std::uint64_t run_program_on_bytes(const std::uint8_t* data, std::size_t size) {
+  platform::ScriptHost host(script_from_bytes(data, size));
+  return run_checked(host);
+}
+
+std::uint64_t run_program_on_script(std::string_view script) {
+  std::optional<platform::ScriptHost> host;
+  try {
+    host.emplace(script);
+  } catch (const std::runtime_error& e) {
+    // Refused with its line, as a bad script should be, and printable.
+    for (const char c : std::string_view(e.what())) {
+      if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
+        std::fprintf(stderr, "a script error message holds a control byte\n");
+        std::abort();
+      }
+    }
+    return 0;
+  }
+  if (host->remaining() > kMaxScriptPumps) return 0;
+  return run_checked(*host);
 }
 
 }  // namespace kd::test

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace kd::test {
+
+// The bytes as a .FON file's contents: registered or skipped; whatever
+// registers is selected, drawn and measured. Returns the faces registered.
+int load_and_draw_font(const std::uint8_t* data, std::size_t size);
+
+}  // namespace kd::test
