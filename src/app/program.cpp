@@ -14,7 +14,7 @@ namespace kd {
 namespace {
 
 // Shutdown runs however the menu ends: by "Ende:", a closed window, or a
-// script that ran out (which the caller then reports).
+// script that ran out (which RunProgramOn then reports).
 struct Shutdown {
   ~Shutdown() {
     gfx::unregisterfonts();
