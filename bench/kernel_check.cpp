@@ -7,10 +7,18 @@
 //                                  every compiled target
 //   kernel_check column R [SEEDS]  one column at r = R with the level-4 seeds,
 //                                  for a profile (valgrind --tool=callgrind)
+//   kernel_check rows              time of a row from the table and by the
+//                                  formula, per value
+//   kernel_check diagram LEVEL START END [THREADS [null]]
+//                                  one whole diagram at resolution 500 (one
+//                                  thread unless told), timed, for a profile;
+//                                  with "null" a kernel that only copies the
+//                                  seeds, to time the work around the kernel
 
 #include <algorithm>
 #include <atomic>
 #include <bit>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -21,9 +29,15 @@
 #include <thread>
 #include <vector>
 
+#include "diagram/berechnung.h"
 #include "diagram/orbit.h"
+#include "diagram/rows.h"
+#include "gfx/graphics.h"
 #include "hwy/targets.h"
+#include "input/mouse.h"
 #include "numeric/extended.h"
+#include "platform/machine.h"
+#include "record/seed_steps.h"
 
 namespace {
 
@@ -149,6 +163,60 @@ int profile_column(double r, std::size_t count) {
   return 0;
 }
 
+int time_rows() {
+  kd::Beschreibung b{};
+  b.ZAufloesung = 500;
+  b.Zyunten = 0.001f;
+  b.Zyoben = 1.0f;
+  const kd::RowMap rows(b);
+  std::mt19937_64 rng(1);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  std::vector<double> ys(1 << 20);
+  for (double& y : ys) y = unit(rng);
+  auto per_value = [&](auto&& row) {
+    long sum = 0;
+    const auto t0 = std::chrono::steady_clock::now();
+    for (int pass = 0; pass < 10; ++pass) {
+      for (double y : ys) sum += row(y);
+    }
+    const auto t1 = std::chrono::steady_clock::now();
+    std::printf("  (sum %ld) ", sum);
+    return std::chrono::duration<double>(t1 - t0).count() / (10.0 * ys.size()) * 1e9;
+  };
+  const double table = per_value([&](double y) { return rows.row(y); });
+  const double formula = per_value([&](double y) { return rows.row_by_formula(y); });
+  std::printf("\nrow from the table %.1f ns, by the formula %.1f ns\n", table, formula);
+  return 0;
+}
+
+void null_kernel(double, const double* seeds, double* out, std::size_t n) {
+  std::copy(seeds, seeds + n, out);
+}
+
+int profile_diagram(int level, float start, float end, unsigned threads, bool null) {
+  if (!kd::is_level(level)) return 2;
+  kd::Beschreibung b{};
+  b.ZStartwert = start;
+  b.ZEndwert = end;
+  b.ZAufloesung = 500;
+  b.ZGenauigkeit = static_cast<std::int16_t>(level);
+  b.gen = kd::seed_step(level);
+  b.Zyunten = 0.001f;
+  b.Zyoben = 1.0f;
+  kd::platform::Machine m;
+  kd::platform::MachineScope scope(m);
+  kd::ResetMouseLayer();
+  kd::gfx::setvideomode(kd::gfx::kVres16Color);
+  const auto t0 = std::chrono::steady_clock::now();
+  kd::Berechnung(b, kd::DiagramOptions{null ? null_kernel : kd::orbit_fast_kernel, threads});
+  const auto t1 = std::chrono::steady_clock::now();
+  std::uint64_t h = 1469598103934665603ull;
+  for (int i = 0; i < 640 * 480; ++i) h = (h ^ m.fb.data()[i]) * 1099511628211ull;
+  std::printf("level %d r %g-%g: %.4f s, checksum %016llx\n", level, start, end,
+              std::chrono::duration<double>(t1 - t0).count(), static_cast<unsigned long long>(h));
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -159,6 +227,15 @@ int main(int argc, char** argv) {
     return profile_column(std::atof(argv[2]),
                           argc > 3 ? static_cast<std::size_t>(std::atol(argv[3])) : SIZE_MAX);
   }
-  std::fprintf(stderr, "usage: kernel_check orbits | steps [N] | column R [SEEDS]\n");
+  if (mode == "rows") return time_rows();
+  if (mode == "diagram" && argc > 4) {
+    return profile_diagram(std::atoi(argv[2]), static_cast<float>(std::atof(argv[3])),
+                           static_cast<float>(std::atof(argv[4])),
+                           argc > 5 ? static_cast<unsigned>(std::atoi(argv[5])) : 1,
+                           argc > 6 && std::string(argv[6]) == "null");
+  }
+  std::fprintf(stderr,
+               "usage: kernel_check orbits | steps [N] | column R [SEEDS] |"
+               " diagram LEVEL START END [THREADS]\n");
   return 2;
 }

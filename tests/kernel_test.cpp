@@ -10,6 +10,7 @@
 
 #include "diagram/berechnung.h"
 #include "diagram/orbit.h"
+#include "diagram/rows.h"
 #include "gfx/graphics.h"
 #include "hwy/targets.h"
 #include "numeric/u128.h"
@@ -258,6 +259,54 @@ TEST(FastKernel, WholeOrbitsOfTheDiagramsSeeds) {
       }
     }
   });
+}
+
+// The row table against the row formula: random values, the bounds, values
+// outside, and each value where the formula's row changes, found by
+// bisection, with its neighbours.
+TEST(RowMap, TheTableGivesTheFormulasRows) {
+  struct Range {
+    float lower, upper;
+    std::int16_t res;
+  };
+  const Range ranges[] = {{0.001f, 1.0f, 500}, {0.001f, 1.0f, 100}, {0.5f, 0.5001f, 300},
+                          {-3.0f, 3.0f, 100},  {0.3f, 0.4f, 500},   {0.9f, 0.90000004f, 500},
+                          {0.2f, 0.8f, -100}};
+  for (const Range& range : ranges) {
+    Beschreibung b{};
+    b.Zyunten = range.lower;
+    b.Zyoben = range.upper;
+    b.ZAufloesung = range.res;
+    const RowMap rows(b);
+    ASSERT_TRUE(rows.can_plot());
+    std::mt19937_64 rng(5);
+    std::uniform_real_distribution<double> in(range.lower, range.upper);
+    std::vector<double> ys(4000);
+    for (double& y : ys) y = in(rng);
+    ys.push_back(range.lower);
+    ys.push_back(range.upper);
+    std::sort(ys.begin(), ys.end());
+    auto expect_same = [&](double y) {
+      ASSERT_EQ(rows.row(y), rows.row_by_formula(y))
+          << std::hexfloat << y << " in " << range.lower << ".." << range.upper;
+    };
+    for (std::size_t i = 0; i + 1 < ys.size(); ++i) {
+      expect_same(ys[i]);
+      double lo = ys[i], hi = ys[i + 1];
+      if (rows.row_by_formula(lo) == rows.row_by_formula(hi)) continue;
+      while (std::nextafter(lo, hi) < hi) {
+        const double mid = lo + (hi - lo) / 2;
+        (rows.row_by_formula(mid) == rows.row_by_formula(lo) ? lo : hi) = mid;
+      }
+      for (double y : {std::nextafter(lo, -1e9), lo, hi, std::nextafter(hi, 1e9)}) expect_same(y);
+    }
+    for (double y :
+         {std::nextafter(double{range.lower}, -1e9), std::nextafter(double{range.upper}, 1e9),
+          -1e300, 1e300, std::numeric_limits<double>::quiet_NaN()}) {
+      expect_same(y);
+      EXPECT_EQ(rows.row(y), -1);
+    }
+  }
 }
 
 struct DiagramCase {

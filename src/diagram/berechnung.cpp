@@ -1,5 +1,6 @@
 #include "diagram/berechnung.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <bitset>
@@ -7,10 +8,10 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
-#include <optional>
 #include <thread>
 #include <vector>
 
+#include "diagram/rows.h"
 #include "gfx/graphics.h"
 #include "input/mouse.h"
 #include "numeric/extended.h"
@@ -22,42 +23,13 @@ using numeric::Extended;
 
 namespace {
 
+// Work items are one column times this many seeds, small enough that the
+// slow chaotic columns at the right leave no tail of idle workers.
 constexpr std::size_t kSeedChunk = 1024;
+// Seeds kept for all columns; more (only from tiny seed steps) are made
+// anew by each column, so memory stays bounded.
+constexpr std::size_t kStoredSeeds = 64 * kSeedChunk;
 using ColumnRows = std::bitset<platform::kScreenHeight>;
-
-// The row arithmetic, with the old 16-bit row formula done in 64 bits: the
-// truncated heights of a narrow range exceed 16 bits but their difference
-// is the same row.
-struct RowMap {
-  float lower_bound, upper_bound;
-  Extended range, resolution;
-  std::int64_t yausg = 0;
-  bool can_plot = false;
-
-  explicit RowMap(const Beschreibung& b)
-      : lower_bound(b.Zyunten),
-        upper_bound(b.Zyoben),
-        range(Extended(b.Zyoben) - Extended(b.Zyunten)),
-        resolution(int{b.ZAufloesung}) {
-    // Equal (or reversed, or NaN) bounds admit no value: nothing is plotted.
-    if (!(b.Zyunten < b.Zyoben)) return;
-    std::optional<std::int64_t> base =
-        (Extended(b.Zyunten) * Extended(300) / Extended(500) * resolution / range).trunc_to_int64();
-    if (!base) return;
-    yausg = *base;
-    can_plot = true;
-  }
-
-  // The screen row of an orbit value inside the range, or nullopt if none.
-  std::optional<std::int64_t> row(double y) const {
-    double yn = (Extended(y) * Extended(300) / Extended(500) * resolution).to_double();
-    yn = (Extended(yn) / range).to_double();
-    std::optional<std::int64_t> y2 = Extended(yn).trunc_to_int64();
-    if (!y2) return std::nullopt;
-    // Both terms are bounded far below 2^62 for finite float bounds.
-    return 400 - *y2 + yausg;
-  }
-};
 
 // One column of the diagram: the r it shows and where it goes on the screen.
 struct Column {
@@ -65,34 +37,75 @@ struct Column {
   double r;
 };
 
-// The rows one column sets: every seed's 601st iterate inside the range.
-void compute_column(float gen, const RowMap& rows, OrbitKernel kernel, double r, ColumnRows& out) {
-  std::array<double, kSeedChunk> seeds;
-  std::array<double, kSeedChunk> values;
-  const Extended step(gen);
-  double xa = 0.001;
-  bool more = true;
-  while (more && xa <= 1.0) {
-    std::size_t n = 0;
-    while (n < kSeedChunk && xa <= 1.0) {
-      seeds[n++] = xa;
-      double next = (Extended(xa) + step).to_double();
-      // A step too small to move the seed would never end the loop.
-      if (!(next > xa)) {
-        more = false;
-        break;
-      }
-      xa = next;
+// The seeds from 0.001 up to 1, each step added in extended precision and
+// rounded to double; the same for every column.
+class Seeds {
+ public:
+  explicit Seeds(float gen) : step_(gen) {
+    double xa = 0.001;
+    while (xa <= 1.0 && stored_.size() < kStoredSeeds) {
+      stored_.push_back(xa);
+      if (!advance(xa)) return;
     }
-    kernel(r, seeds.data(), values.data(), n);
-    for (std::size_t i = 0; i < n; ++i) {
-      double y = values[i];
-      if (!(y >= rows.lower_bound && y <= rows.upper_bound)) continue;
-      std::optional<std::int64_t> row = rows.row(y);
-      if (!row || *row < 0 || *row >= platform::kScreenHeight) continue;
-      out.set(static_cast<std::size_t>(*row));
+    if (xa <= 1.0) rest_ = xa;
+  }
+
+  // Work items per column: chunks of the stored seeds, then the rest.
+  std::size_t items() const {
+    return (stored_.size() + kSeedChunk - 1) / kSeedChunk + (rest_ > 0 ? 1 : 0);
+  }
+
+  // Calls f(seeds, n) for the seeds of item i, at most kSeedChunk at a time.
+  template <typename F>
+  void each_chunk(std::size_t i, F&& f) const {
+    const std::size_t begin = i * kSeedChunk;
+    if (begin < stored_.size()) {
+      f(stored_.data() + begin, std::min(kSeedChunk, stored_.size() - begin));
+      return;
+    }
+    std::array<double, kSeedChunk> seeds;
+    double xa = rest_;
+    bool more = true;
+    while (more && xa <= 1.0) {
+      std::size_t n = 0;
+      while (n < kSeedChunk && xa <= 1.0) {
+        seeds[n++] = xa;
+        if (!advance(xa)) {
+          more = false;
+          break;
+        }
+      }
+      f(seeds.data(), n);
     }
   }
+
+ private:
+  // The next seed; false where the step is too small to move the seed,
+  // which would never end the loop.
+  bool advance(double& xa) const {
+    const double next = (Extended(xa) + step_).to_double();
+    if (!(next > xa)) return false;
+    xa = next;
+    return true;
+  }
+
+  Extended step_;
+  std::vector<double> stored_;
+  double rest_ = 0;  // the first seed not stored, if any (seeds are positive)
+};
+
+// The rows one work item sets: each of its seeds' 601st iterate, where it
+// shows.
+void compute_item(const Seeds& seeds, const RowMap& rows, OrbitKernel kernel, double r,
+                  std::size_t item, ColumnRows& out) {
+  std::array<double, kSeedChunk> values;
+  seeds.each_chunk(item, [&](const double* x, std::size_t n) {
+    kernel(r, x, values.data(), n);
+    for (std::size_t i = 0; i < n; ++i) {
+      const int row = rows.row(values[i]);
+      if (row >= 0) out.set(static_cast<std::size_t>(row));
+    }
+  });
 }
 
 void plot(const Column& c, const ColumnRows& rows) {
@@ -125,29 +138,34 @@ std::vector<Column> columns(const Beschreibung& b) {
   return out;
 }
 
-// Workers compute columns in any order; the caller's thread plots them in
-// order, so the screen still fills from left to right, and keeps pumping
-// the host while it waits.
-void compute_parallel(const Beschreibung& b, const RowMap& rows, OrbitKernel kernel,
+// Workers compute items in any order; the caller's thread plots the
+// columns in order, so the screen still fills from left to right, and keeps
+// pumping the host while it waits.
+void compute_parallel(const Seeds& seeds, const RowMap& rows, OrbitKernel kernel,
                       const std::vector<Column>& cols, unsigned threads) {
+  const std::size_t per_column = seeds.items();
+  const std::size_t items = cols.size() * per_column;
   std::vector<ColumnRows> results(cols.size());
-  std::vector<char> done(cols.size(), 0);
+  std::vector<std::size_t> left(cols.size(), per_column);
   std::atomic<std::size_t> next{0};
   std::atomic<bool> stop{false};
   std::mutex mutex;
   std::condition_variable ready;
-  const float gen = b.gen;
 
   auto work = [&] {
     while (!stop.load(std::memory_order_relaxed)) {
       const std::size_t i = next.fetch_add(1);
-      if (i >= cols.size()) return;
-      compute_column(gen, rows, kernel, cols[i].r, results[i]);
+      if (i >= items) return;
+      const std::size_t c = i / per_column;
+      ColumnRows set;
+      compute_item(seeds, rows, kernel, cols[c].r, i % per_column, set);
+      bool column_done = false;
       {
         std::lock_guard<std::mutex> lock(mutex);
-        done[i] = 1;
+        results[c] |= set;
+        column_done = --left[c] == 0;
       }
-      ready.notify_one();
+      if (column_done) ready.notify_one();
     }
   };
   std::vector<std::thread> pool;
@@ -162,16 +180,16 @@ void compute_parallel(const Beschreibung& b, const RowMap& rows, OrbitKernel ker
   } joiner{stop, pool};
   for (unsigned t = 0; t < threads; ++t) pool.emplace_back(work);
 
-  for (std::size_t i = 0; i < cols.size(); ++i) {
+  for (std::size_t c = 0; c < cols.size(); ++c) {
     while (true) {
       std::unique_lock<std::mutex> lock(mutex);
-      if (ready.wait_for(lock, std::chrono::milliseconds(10), [&] { return done[i] != 0; })) {
+      if (ready.wait_for(lock, std::chrono::milliseconds(10), [&] { return left[c] == 0; })) {
         break;
       }
       lock.unlock();
       platform::machine().pump(platform::PumpReason::kBusy);
     }
-    plot(cols[i], results[i]);
+    plot(cols[c], results[c]);
     platform::machine().pump(platform::PumpReason::kBusy);
   }
 }
@@ -201,19 +219,22 @@ void Berechnung(Beschreibung& b, const DiagramOptions& options) {
 
   const RowMap rows(b);
   // A seed step of 0 or less would never leave the first seed: nothing is drawn.
-  const std::vector<Column> cols = rows.can_plot && b.gen > 0 ? columns(b) : std::vector<Column>{};
+  const bool draw = rows.can_plot() && b.gen > 0;
+  const std::vector<Column> cols = draw ? columns(b) : std::vector<Column>{};
+  const Seeds seeds(draw ? b.gen : 1.0f);
   unsigned threads = options.threads != 0 ? options.threads : std::thread::hardware_concurrency();
   if (threads == 0) threads = 1;
-  if (threads > cols.size()) threads = static_cast<unsigned>(cols.size());
-  if (threads <= 1) {
+  if (threads <= 1 || cols.empty()) {
     for (const Column& c : cols) {
       ColumnRows set;
-      compute_column(b.gen, rows, options.kernel, c.r, set);
+      for (std::size_t i = 0; i < seeds.items(); ++i) {
+        compute_item(seeds, rows, options.kernel, c.r, i, set);
+      }
       plot(c, set);
       platform::machine().pump(platform::PumpReason::kBusy);
     }
   } else {
-    compute_parallel(b, rows, options.kernel, cols, threads);
+    compute_parallel(seeds, rows, options.kernel, cols, threads);
   }
   SetZgrSicht(1);
 }

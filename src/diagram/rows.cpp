@@ -1,0 +1,101 @@
+#include "diagram/rows.h"
+
+#include <algorithm>
+#include <bit>
+#include <limits>
+#include <optional>
+
+namespace kd {
+
+using numeric::Extended;
+
+namespace {
+
+// Doubles in the order of their values as unsigned integers, and back.
+std::uint64_t ordered(double v) {
+  const auto bits = std::bit_cast<std::uint64_t>(v);
+  return (bits >> 63) != 0 ? ~bits : bits | (std::uint64_t{1} << 63);
+}
+
+double from_ordered(std::uint64_t k) {
+  return std::bit_cast<double>((k >> 63) != 0 ? k & ~(std::uint64_t{1} << 63) : ~k);
+}
+
+}  // namespace
+
+// The row arithmetic, with the old 16-bit row formula done in 64 bits: the
+// truncated heights of a narrow range exceed 16 bits but their difference
+// is the same row.
+RowMap::RowMap(const Beschreibung& b)
+    : lower_bound_(b.Zyunten),
+      upper_bound_(b.Zyoben),
+      range_(Extended(b.Zyoben) - Extended(b.Zyunten)),
+      resolution_(int{b.ZAufloesung}) {
+  // Equal (or reversed, or NaN) bounds admit no value: nothing is plotted.
+  if (!(b.Zyunten < b.Zyoben)) return;
+  std::optional<std::int64_t> base =
+      (Extended(b.Zyunten) * Extended(300) / Extended(500) * resolution_ / range_).trunc_to_int64();
+  if (!base) return;
+  yausg_ = *base;
+  can_plot_ = true;
+  // Only a positive resolution makes the height rise with y.
+  if (b.ZAufloesung <= 0) return;
+  table_ = true;
+  // The lowest row on the screen has the greatest height, 400 + yausg - 479.
+  const std::int64_t lowest = 400 + yausg_ - (kRows - 1);
+  slope_ = (Extended(300) / Extended(500) * resolution_ / range_).to_double();
+  offset_ = static_cast<double>(lowest) - 1;
+  const std::uint64_t first = ordered(lower_bound_);
+  const std::uint64_t last = ordered(upper_bound_);
+  for (int j = 0; j <= kRows; ++j) {
+    // The least value in [first, last] whose height reaches lowest + j.
+    std::uint64_t lo = first, hi = last + 1;
+    while (lo < hi) {
+      const std::uint64_t mid = lo + (hi - lo) / 2;
+      if (height_at_least(from_ordered(mid), lowest + j)) {
+        hi = mid;
+      } else {
+        lo = mid + 1;
+      }
+    }
+    least_[static_cast<std::size_t>(j)] =
+        lo > last ? std::numeric_limits<double>::infinity() : from_ordered(lo);
+  }
+}
+
+double RowMap::height(double y) const {
+  double yn = (Extended(y) * Extended(300) / Extended(500) * resolution_).to_double();
+  return (Extended(yn) / range_).to_double();
+}
+
+bool RowMap::height_at_least(double y, std::int64_t v) const {
+  const double h = height(y);
+  std::optional<std::int64_t> t = Extended(h).trunc_to_int64();
+  // Too large to truncate: beyond every row, above or below.
+  if (!t) return h > 0;
+  return *t >= v;
+}
+
+int RowMap::row_by_formula(double y) const {
+  if (!can_plot_ || !(y >= lower_bound_ && y <= upper_bound_)) return -1;
+  std::optional<std::int64_t> t = Extended(height(y)).trunc_to_int64();
+  if (!t) return -1;
+  // Both terms are bounded far below 2^62 for finite float bounds.
+  const std::int64_t row = 400 - *t + yausg_;
+  return row >= 0 && row < kRows ? static_cast<int>(row) : -1;
+}
+
+int RowMap::row(double y) const {
+  if (!table_) return row_by_formula(y);
+  if (!(y >= lower_bound_ && y <= upper_bound_)) return -1;
+  // k thresholds at or below y: the height is that of the lowest row plus
+  // k - 1. The height is nearly linear in y, which gives k to within one or
+  // two; the thresholds settle it.
+  const double guess = y * slope_ - offset_;
+  int k = guess >= 0 ? (guess < kRows ? static_cast<int>(guess) : kRows) : 0;
+  while (k <= kRows && least_[static_cast<std::size_t>(k)] <= y) ++k;
+  while (k > 0 && least_[static_cast<std::size_t>(k - 1)] > y) --k;
+  return k == 0 || k > kRows ? -1 : kRows - k;
+}
+
+}  // namespace kd
