@@ -196,7 +196,9 @@ void OrbitColumn(double r, const double* seeds, double* out, size_t n, int steps
       // vector types, as on SVE, cannot form them.)
       const DU du;
       const V since = hn::Set(d, static_cast<double>(a - checkpoint_step));
-      const bool refresh = (a & 63) == 0;
+      // New checkpoints at steps 8, 16 and 32 catch orbits that settle
+      // early; then every 64 steps, a window for periods up to 64.
+      const bool refresh = a == 8 || a == 16 || a == 32 || (a & 63) == 0;
       bool all = true;
       auto check = [&](int k, V xk) {
         double* cp = checkpoint + k * lanes;
