@@ -1,8 +1,12 @@
 // Whole diagrams, headless, timed: the production kernel on all cores and
-// on one core, the scalar reference on one core, and a plain inexact SIMD
-// loop on all cores as the hardware's yardstick.
+// on one core, and two exact yardsticks: the scalar reference on one core,
+// and the plain x87 port with four interleaved orbits on one core and on
+// all cores. A plain inexact SIMD loop on all cores shows what the hardware
+// does without exactness. The checksums of all exact runs must agree.
 //
-//   diagram_bench [--no-reference]     (the reference takes about a minute)
+//   diagram_bench [--no-reference] [--repeat N]
+//     --no-reference  skips the reference (about a minute)
+//     --repeat N      times each run N times and keeps the fastest
 
 #include <sys/resource.h>
 
@@ -10,6 +14,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -23,6 +28,7 @@
 #include "platform/machine.h"
 #include "record/beschreibung.h"
 #include "record/seed_steps.h"
+#include "x87_orbits.h"
 #include "yardstick.h"
 
 namespace {
@@ -108,39 +114,82 @@ long peak_memory_kib() {
   return u.ru_maxrss;
 }
 
+// The fastest of `repeat` runs, and the slowest over the fastest.
+struct Timed {
+  Run best;
+  double spread = 1;
+};
+
+template <typename F>
+Timed fastest(int repeat, F&& run) {
+  Timed t{run(), 1};
+  double slowest = t.best.seconds;
+  for (int i = 1; i < repeat; ++i) {
+    Run r = run();
+    slowest = std::max(slowest, r.seconds);
+    if (r.seconds < t.best.seconds) t.best = r;
+  }
+  t.spread = slowest / t.best.seconds;
+  return t;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  const bool reference = !(argc > 1 && std::strcmp(argv[1], "--no-reference") == 0);
+  bool reference = true;
+  int repeat = 1;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--no-reference") == 0) {
+      reference = false;
+    } else if (std::strcmp(argv[i], "--repeat") == 0 && i + 1 < argc) {
+      repeat = std::max(1, std::atoi(argv[++i]));
+    } else {
+      std::fprintf(stderr, "usage: diagram_bench [--no-reference] [--repeat N]\n");
+      return 2;
+    }
+  }
   const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-  std::printf("kernel %s, %u cores; steps per second (ratios to the reference)\n",
-              kd::orbit_fast_target(), cores);
-  std::printf("%-10s %5s %12s %9s %12s %9s %12s %12s %9s %8s  %s\n", "r", "level", "steps", "all s",
-              "all st/s", "one s", "one st/s", "ref st/s", "yard st/s", "all/yard", "checksum");
+  const bool x87 = kd_bench::x87_available();
+  std::printf("kernel %s, %u cores; steps per second; best of %d (spread: slowest/best)\n",
+              kd::orbit_fast_target(), cores, repeat);
+  std::printf("%-8s %5s %9s %8s %10s %6s %8s %10s %10s %10s %10s %10s %7s %7s %7s  %s\n", "r",
+              "level", "steps", "all s", "all st/s", "spread", "one s", "one st/s", "ref st/s",
+              "x87 one", "x87 all", "yard st/s", "one/ref", "one/x87", "all/x87", "checksum");
   const std::pair<float, float> ranges[] = {{2.8f, 4.0f}, {1.0f, 4.0f}};
   for (auto [start, end] : ranges) {
-    for (int level = 1; level <= 4; ++level) {
+    for (int level = 1; level <= kd::kLevels; ++level) {
       kd::Beschreibung b = record(start, end, level);
       const std::vector<double> rs = column_rs(b);
       const std::vector<double> s = seeds(b.gen);
       const double steps = static_cast<double>(rs.size()) * s.size() * kd::kOrbitSteps;
-      Run all = diagram(b, kd::DiagramOptions{kd::orbit_fast_kernel, 0});
-      Run one = diagram(b, kd::DiagramOptions{kd::orbit_fast_kernel, 1});
-      Run ref{0, one.sum};
+      auto timed = [&](kd::OrbitKernel kernel, unsigned threads) {
+        return fastest(repeat, [&] { return diagram(b, kd::DiagramOptions{kernel, threads}); });
+      };
+      const Timed all = timed(kd::orbit_fast_kernel, 0);
+      const Timed one = timed(kd::orbit_fast_kernel, 1);
+      Run ref{0, one.best.sum};
       if (reference) ref = diagram(b, kd::DiagramOptions{kd::orbit_reference_kernel, 1});
-      const double yard = yardstick(rs, s, cores);
-      const bool equal = all.sum == one.sum && one.sum == ref.sum;
+      Timed x87_one{{0, one.best.sum}, 1}, x87_all{{0, one.best.sum}, 1};
+      if (x87) {
+        x87_one = timed(kd_bench::x87_kernel, 1);
+        x87_all = timed(kd_bench::x87_kernel, 0);
+      }
+      const Timed yard = fastest(repeat, [&] { return Run{yardstick(rs, s, cores), 0}; });
+      const bool equal = all.best.sum == one.best.sum && one.best.sum == ref.sum &&
+                         x87_one.best.sum == ref.sum && x87_all.best.sum == ref.sum;
+      auto rate = [&](double seconds) { return seconds > 0 ? steps / seconds : 0.0; };
+      auto ratio = [](double slow, double fast) { return slow > 0 ? slow / fast : 0.0; };
       char label[32];
       std::snprintf(label, sizeof(label), "%.1f-%.1f", start, end);
-      std::printf("%-10s %5d %12.4g %9.4f %12.4g %9.3f %12.4g %12.4g %9.4g %8.2f  %016llx%s\n",
-                  label, level, steps, all.seconds, steps / all.seconds, one.seconds,
-                  steps / one.seconds, reference ? steps / ref.seconds : 0.0, steps / yard,
-                  yard / all.seconds, static_cast<unsigned long long>(all.sum),
-                  equal ? "" : "  MISMATCH");
-      if (reference) {
-        std::printf("%-10s %5s   all/ref %.1fx   one/ref %.1fx\n", "", "",
-                    ref.seconds / all.seconds, ref.seconds / one.seconds);
-      }
+      std::printf(
+          "%-8s %5d %9.3g %8.4f %10.3g %6.2f %8.3f %10.3g %10.3g %10.3g %10.3g %10.3g %7.1f %7.2f "
+          "%7.2f  %016llx%s\n",
+          label, level, steps, all.best.seconds, rate(all.best.seconds), all.spread,
+          one.best.seconds, rate(one.best.seconds), rate(ref.seconds), rate(x87_one.best.seconds),
+          rate(x87_all.best.seconds), rate(yard.best.seconds), ratio(ref.seconds, one.best.seconds),
+          ratio(x87_one.best.seconds, one.best.seconds),
+          ratio(x87_all.best.seconds, all.best.seconds),
+          static_cast<unsigned long long>(all.best.sum), equal ? "" : "  MISMATCH");
       std::fflush(stdout);
       if (!equal) return 1;
     }
