@@ -33,6 +33,14 @@ cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKD_WERROR=ON -D
 cmake --build build-sanitize -j "$jobs"
 ctest --test-dir build-sanitize --output-on-failure -j "$jobs"
 
+# ThreadSanitizer on the tests where threads meet: the diagram's worker pool,
+# alone (diagram and kernel tests, several worker counts) and under the
+# whole program. Only these programs are built; they take seconds.
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKD_WERROR=ON -DKD_TSAN=ON
+cmake --build build-tsan -j "$jobs" --target diagram_test kernel_test program_test
+TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan --output-on-failure -j "$jobs" \
+  -L '^(diagram_test|kernel_test|program_test)$'
+
 # Fuzzing with libFuzzer, when clang is here (this script installs it), for
 # a bounded time: a minute each in CI, a few seconds otherwise.
 if command -v clang++ >/dev/null; then
