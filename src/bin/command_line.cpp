@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cstdio>
 
+#include "platform/printable.h"
+
 namespace kd::cli {
 
 namespace {
@@ -11,20 +13,7 @@ constexpr std::string_view kHelp = "--help";
 constexpr std::string_view kVersion = "--version";
 
 // Arguments come from outside: control bytes are shown, not sent to the terminal.
-std::string printable(std::string_view s) {
-  std::string out;
-  for (char c : s) {
-    const auto u = static_cast<unsigned char>(c);
-    if (u < 0x20 || u == 0x7F) {
-      char hex[8];
-      std::snprintf(hex, sizeof(hex), "\\x%02X", u);
-      out += hex;
-    } else {
-      out += c;
-    }
-  }
-  return out;
-}
+using platform::printable;
 
 int usage_error(const CommandLine& c, const std::string& why) {
   std::fprintf(stderr, "%.*s: %s\nUsage: %s\nTry '%.*s --help' for more.\n",

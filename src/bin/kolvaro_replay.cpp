@@ -10,6 +10,7 @@
 #include "app/program.h"
 #include "bin/command_line.h"
 #include "picture/png_io.h"
+#include "platform/printable.h"
 #include "platform/program_name.h"
 #include "platform/script/script_host.h"
 
@@ -58,7 +59,8 @@ int main(int argc, char** argv) {
   const std::string& script_path = operands[0];
   std::ifstream in(script_path);
   if (!in) {
-    std::fprintf(stderr, "%s: cannot read %s\n", kName, script_path.c_str());
+    std::fprintf(stderr, "%s: cannot read %s\n", kName,
+                 kd::platform::printable(script_path).c_str());
     return 1;
   }
   std::stringstream text;
@@ -70,12 +72,14 @@ int main(int argc, char** argv) {
     const kd::RunOutcome outcome = kd::RunProgramOn(machine, host, record);
     write_screen(png_path, machine.fb);
     if (outcome.input_ran_out) {
-      std::fprintf(stderr, "%s: %s: %s\n", kName, script_path.c_str(), outcome.why.c_str());
+      std::fprintf(stderr, "%s: %s: %s\n", kName, kd::platform::printable(script_path).c_str(),
+                   outcome.why.c_str());
       return 2;
     }
     return outcome.status;
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "%s: %s: %s\n", kName, script_path.c_str(), e.what());
+    std::fprintf(stderr, "%s: %s: %s\n", kName, kd::platform::printable(script_path).c_str(),
+                 e.what());
     return 1;
   }
 }
