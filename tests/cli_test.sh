@@ -7,6 +7,7 @@ draw=$1 replay=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 printf 'key Return\n' >"$work/short.script"
+printf 'key Tab\n' >"$work/old.script"
 failures=0
 
 # program | arguments | status | stream | text
@@ -25,6 +26,7 @@ draw    | --scale=             | 2 | err | bad value '' for --scale
 draw    | --record              | 2 | err | --record needs a value
 draw    | --fullscreen=yes      | 2 | err | --fullscreen takes no value
 draw    | stray                 | 2 | err | kolvaro-draw: unexpected argument 'stray'
+draw    | --scale 2 --fullscreen --record=$work/old.script | 1 | err | kolvaro-draw: cannot open a window
 replay  | --help                | 0 | out | Usage: kolvaro-replay SCRIPT [-o SCREEN.png] [--help] [--version]
 replay  | --version             | 0 | out | kolvaro-replay 1.0
 replay  |                       | 2 | err | kolvaro-replay: missing SCRIPT
@@ -55,6 +57,12 @@ while IFS='|' read -r program args status stream text; do
     failures=$((failures + 1))
   fi
 done <<<"$cases"
+
+# Without a window an earlier recording of that name stays as it was.
+[ "$(cat "$work/old.script")" = "key Tab" ] || {
+  echo "FAIL: a failed start emptied the recording"
+  failures=$((failures + 1))
+}
 
 # A usage error names the program that prints it, never the other one.
 env -u DISPLAY "$replay" --bogus 2>&1 | grep -q kolvaro-draw && {

@@ -78,8 +78,17 @@ int main(int argc, char** argv) {
     return *status;
   }
 
-  // The recording is opened first: a file that cannot be written is said
-  // before any window appears.
+  std::string error;
+  std::unique_ptr<kd::platform::SdlHost> host = kd::platform::SdlHost::open(window, &error);
+  if (!host) {
+    std::fprintf(stderr, "%s: %s\n", kName, error.c_str());
+    return 1;
+  }
+  constexpr int kIconSize = 64;
+  host->set_icon(kd::picture::diagram_icon(kIconSize), kIconSize);
+  host->on_screenshot(screenshot);
+  // The recording is opened once the window is there: without a display an
+  // earlier recording of that name stays as it was.
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> record_file(nullptr, std::fclose);
   if (!record_path.empty()) {
     record_file.reset(std::fopen(record_path.c_str(), "w"));
@@ -94,15 +103,6 @@ int main(int argc, char** argv) {
     std::fflush(record_file.get());
   }
 
-  std::string error;
-  std::unique_ptr<kd::platform::SdlHost> host = kd::platform::SdlHost::open(window, &error);
-  if (!host) {
-    std::fprintf(stderr, "%s: %s\n", kName, error.c_str());
-    return 1;
-  }
-  constexpr int kIconSize = 64;
-  host->set_icon(kd::picture::diagram_icon(kIconSize), kIconSize);
-  host->on_screenshot(screenshot);
   kd::Beschreibung record{};
   if (!record_file) return kd::RunProgramOn(*host, record).status;
   kd::platform::RecordingHost recorder(*host, record_file.get(), record_path);

@@ -28,6 +28,13 @@ source "$(dirname "$0")/xvfb.sh"
 start_xvfb 1024x768
 
 cd "$work"
+# A recording that cannot be written is said at once, with status 1.
+"$draw" --record "$work/no/such.script" 2>"$work/draw.log"
+status=$?
+[ $status -eq 1 ] || fail "an unwritable recording gave status $status"
+grep -q "kolvaro-draw: cannot write $work/no/such.script" "$work/draw.log" ||
+  fail "no message: $(cat "$work/draw.log")"
+
 recording="$work/session.script"
 "$draw" --record "$recording" 2>"$work/draw.log" &
 draw_pid=$!
