@@ -9,22 +9,7 @@
 # (SIGTERM, as a closed window): the recording ends there too, status 0.
 set -u
 draw=$1 replay=$2 compare=$3 case=$4
-work=$(mktemp -d)
-xvfb_pid="" draw_pid=""
-cleanup() {
-  [ -n "$draw_pid" ] && kill -9 "$draw_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-  local keep="${KD_E2E_KEEP:-/tmp}/kd-e2e-record-$case"
-  mkdir -p "$keep"
-  cp "$work"/*.png "$work"/*.log "$work"/*.script "$keep/" 2>/dev/null
-  echo "FAIL: $* (files in $keep)"
-  exit 1
-}
-source "$(dirname "$0")/xvfb.sh"
+source "$(dirname "$0")/window_common.sh"
 start_xvfb 1024x768
 
 cd "$work"
@@ -38,7 +23,7 @@ grep -q "kolvaro-draw: cannot write $work/no/such.script" "$work/draw.log" ||
 recording="$work/session.script"
 "$draw" --record "$recording" 2>"$work/draw.log" &
 draw_pid=$!
-win=$(timeout 10 xdotool search --sync --name "Kolvaro-Draw 1.0" | head -n 1)
+win=$(timeout 30 xdotool search --sync --name "Kolvaro-Draw 1.0" | head -n 1)
 [ -n "$win" ] || fail "no window: $(cat "$work/draw.log")"
 
 # Quick steps, as a user's: the recording must hold whatever the timing.
@@ -108,7 +93,7 @@ click 567 382
 same_as_recording "the help page"
 # "Ende:" ends the program with status 0; so must the recording.
 click 567 407
-for _ in $(seq 50); do kill -0 "$draw_pid" 2>/dev/null || break; sleep 0.1; done
+for _ in $(seq 200); do kill -0 "$draw_pid" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$draw_pid" 2>/dev/null && fail "the program did not end on Ende:"
 wait "$draw_pid"
 live=$?

@@ -5,16 +5,7 @@
 #   window_size_test.sh KOLVARO_DRAW
 set -u
 draw=$1
-work=$(mktemp -d)
-xvfb_pid="" draw_pid=""
-cleanup() {
-  [ -n "$draw_pid" ] && kill "$draw_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*"; exit 1; }
-source "$(dirname "$0")/xvfb.sh"
+source "$(dirname "$0")/window_common.sh"
 
 geometry() { xdotool getwindowgeometry "$win" | sed -n 's/.*Geometry: //p'; }
 # open SCREEN ARGS...: starts the program on a fresh X server of that size.
@@ -26,7 +17,7 @@ open_window() {
   start_xvfb "$screen"
   (cd "$work" && exec "$draw" "$@") 2>"$work/draw.log" &
   draw_pid=$!
-  win=$(timeout 10 xdotool search --sync --name "Kolvaro-Draw 1.0" | head -n 1)
+  win=$(timeout 30 xdotool search --sync --name "Kolvaro-Draw 1.0" | head -n 1)
   [ -n "$win" ] || fail "no window: $(cat "$work/draw.log")"
 }
 
@@ -49,9 +40,9 @@ TABLE
 # Made smaller from outside, the window grows back to the minimum.
 open_window 1024x768 --scale=1
 xdotool windowsize "$win" 320 200
-for _ in $(seq 30); do [ "$(geometry)" = 640x480 ] && break; sleep 0.1; done
+for _ in $(seq 100); do [ "$(geometry)" = 640x480 ] && break; sleep 0.1; done
 [ "$(geometry)" = 640x480 ] || fail "made smaller, the window stayed $(geometry)"
 xdotool windowsize "$win" 700 500
-sleep 0.3
+for _ in $(seq 100); do [ "$(geometry)" = 700x500 ] && break; sleep 0.1; done
 [ "$(geometry)" = 700x500 ] || fail "a larger size was not kept: $(geometry)"
 echo "window sizes: passed"

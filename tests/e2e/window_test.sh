@@ -7,23 +7,13 @@
 # "fullscreen" (Alt+Enter on and off on an X server without a window manager).
 set -u
 draw=$1 replay=$2 compare=$3 case=$4
-work=$(mktemp -d)
-xvfb_pid="" draw_pid=""
-cleanup() {
-  [ -n "$draw_pid" ] && kill "$draw_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*"; exit 1; }
-
-source "$(dirname "$0")/xvfb.sh"
+source "$(dirname "$0")/window_common.sh"
 start_xvfb 1024x768
 
 cd "$work"
 "$draw" 2>"$work/draw.log" &
 draw_pid=$!
-win=$(timeout 10 xdotool search --sync --name "Kolvaro-Draw 1.0" | head -n 1)
+win=$(timeout 30 xdotool search --sync --name "Kolvaro-Draw 1.0" | head -n 1)
 [ -n "$win" ] || fail "no window: $(cat "$work/draw.log")"
 
 # Each step: what xdotool does, and the same in the replay script.
@@ -48,10 +38,7 @@ same_as_replay() {
     fi
     sleep 0.25
   done
-  local keep="${KD_E2E_KEEP:-/tmp}/kd-e2e-$case"
-  mkdir -p "$keep"
-  cp "$work"/*.png "$work"/*.log "$script" "$keep/" 2>/dev/null
-  fail "window and replay differ ($1): $(cat "$work/compare.log"); pictures in $keep"
+  fail "window and replay differ ($1): $(cat "$work/compare.log")"
 }
 
 point 630 470
@@ -71,7 +58,7 @@ if [ "$case" = fullscreen ]; then
   # then it comes back as it was.
   geometry=$(xdotool getwindowgeometry "$win" | grep -E 'Position|Geometry')
   step xdotool key alt+Return
-  for _ in $(seq 40); do
+  for _ in $(seq 100); do
     xdotool getwindowgeometry "$win" | grep -q "Geometry: 1024x768" && break
     sleep 0.1
   done
@@ -82,7 +69,10 @@ if [ "$case" = fullscreen ]; then
   "$compare" "$work/expected.png" "$work/middle.png" >"$work/compare.log" ||
     fail "full screen differs from the replay: $(cat "$work/compare.log")"
   step xdotool key alt+Return
-  sleep 0.5
+  for _ in $(seq 100); do
+    [ "$(xdotool getwindowgeometry "$win" | grep -E 'Position|Geometry')" = "$geometry" ] && break
+    sleep 0.1
+  done
   [ "$(xdotool getwindowgeometry "$win" | grep -E 'Position|Geometry')" = "$geometry" ] ||
     fail "the window did not come back: $(xdotool getwindowgeometry "$win")"
   same_as_replay "after full screen"
@@ -91,7 +81,10 @@ fi
 # F12 writes the screen into the current directory, as the replay shows it;
 # two presses within a second give two files, and the title says where.
 xdotool key F12 key F12
-sleep 0.5
+for _ in $(seq 100); do
+  [ "$(grep -c "screenshot written" "$work/draw.log")" -ge 2 ] && break
+  sleep 0.1
+done
 shots=$(ls "$work"/kolvaro-draw-*.png 2>/dev/null)
 [ "$(echo "$shots" | grep -c png)" -eq 2 ] || fail "two presses gave: $shots $(cat "$work/draw.log")"
 for shot in $shots; do
@@ -104,7 +97,7 @@ xdotool getwindowname "$win" | grep -qF "$work/kolvaro-draw-" ||
 # "Ende:" ends the program with status 0.
 step xdotool mousemove --window "$win" 567 407
 xdotool mousedown 1; sleep 0.15; xdotool mouseup 1
-for _ in $(seq 50); do kill -0 "$draw_pid" 2>/dev/null || break; sleep 0.1; done
+for _ in $(seq 200); do kill -0 "$draw_pid" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$draw_pid" 2>/dev/null && fail "the program did not end on Ende:"
 wait "$draw_pid"
 status=$?

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "platform/bios_keys.h"
+#include "platform/host_event.h"
 #include "platform/machine.h"
 #include "platform/printable.h"
 
@@ -76,6 +77,19 @@ std::uint16_t button_bit(std::string_view w, long line) {
   if (w == "right") return 2;
   if (w == "middle") return 4;
   fail(line, "unknown button " + quoted(w) + " (left, right or middle)");
+}
+
+bool is_input(const ScriptEvent& e) {
+  return e.kind != ScriptEvent::Kind::kIdle && e.kind != ScriptEvent::Kind::kClose;
+}
+
+// The event a key, move, press or release step hands the machine.
+HostEvent host_event(const ScriptEvent& e) {
+  HostEvent h{HostEvent::Kind::kKey, e.key, e.x, e.y, e.button};
+  if (e.kind == ScriptEvent::Kind::kMove) h.kind = HostEvent::Kind::kMove;
+  if (e.kind == ScriptEvent::Kind::kPress) h.kind = HostEvent::Kind::kPress;
+  if (e.kind == ScriptEvent::Kind::kRelease) h.kind = HostEvent::Kind::kRelease;
+  return h;
 }
 
 }  // namespace
@@ -169,22 +183,12 @@ void ScriptHost::deliver(Machine& m) {
   idled_ = 0;
   ++next_;
   switch (e.kind) {
-    case ScriptEvent::Kind::kKey:
-      m.keys.push(e.key);
-      break;
-    case ScriptEvent::Kind::kMove:
-      m.mouse.host_move(e.x, e.y);
-      break;
-    case ScriptEvent::Kind::kPress:
-      m.mouse.host_buttons(static_cast<std::uint16_t>(m.mouse.host_button_bits() | e.button));
-      break;
-    case ScriptEvent::Kind::kRelease:
-      m.mouse.host_buttons(static_cast<std::uint16_t>(m.mouse.host_button_bits() & ~e.button));
-      break;
     case ScriptEvent::Kind::kIdle:
       break;
     case ScriptEvent::Kind::kClose:
       throw ProgramExit("the script closed the window");
+    default:
+      platform::deliver(m, host_event(e));
   }
 }
 
@@ -200,13 +204,10 @@ void ScriptHost::pump(Machine& m, PumpReason reason) {
     return;
   }
   if (finished()) exhausted();
-  // A mouse event waits for the program's next read of the driver, so that
-  // every press and release of the script is seen; without a driver nobody
-  // reads it, and it passes with the keys.
-  const ScriptEvent::Kind next = events_[next_].kind;
-  const bool mouse_event = next == ScriptEvent::Kind::kMove || next == ScriptEvent::Kind::kPress ||
-                           next == ScriptEvent::Kind::kRelease;
-  if (reason == PumpReason::kKeyboard && mouse_event && m.mouse.installed()) return;
+  // The window's rule: a mouse event waits for the program's next read of
+  // the driver, so that every press and release of the script is seen.
+  const ScriptEvent& next = events_[next_];
+  if (is_input(next) && !deliverable(host_event(next), reason, m.mouse)) return;
   deliver(m);
 }
 

@@ -1,0 +1,33 @@
+# Sourced by the window tests after "set -u". Gives a fresh folder $work,
+# removed at exit together with the program ($draw_pid) and the X server
+# ($xvfb_pid) a test started; fail MESSAGE, which keeps the pictures, logs
+# and scripts in ${KD_E2E_KEEP:-/tmp}/kd-e2e-TEST; and start_xvfb SIZE.
+work=$(mktemp -d)
+xvfb_pid="" draw_pid=""
+e2e_cleanup() {
+  [ -n "$draw_pid" ] && kill -9 "$draw_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap e2e_cleanup EXIT
+
+fail() {
+  local keep="${KD_E2E_KEEP:-/tmp}/kd-e2e-$(basename "$0" .sh)${case:+-$case}"
+  mkdir -p "$keep"
+  cp "$work"/*.png "$work"/*.log "$work"/*.script "$keep/" 2>/dev/null
+  echo "FAIL: $* (files in $keep)"
+  exit 1
+}
+
+# Starts an X server of that screen size (e.g. 1024x768) on a display it
+# picks itself, so tests may run side by side, and exports DISPLAY.
+start_xvfb() {
+  rm -f "$work/display"
+  Xvfb -displayfd 3 -screen 0 "$1x24" -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  for _ in $(seq 400); do [ -s "$work/display" ] && break; sleep 0.05; done
+  [ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+  export DISPLAY=":$(head -n 1 "$work/display")"
+  for _ in $(seq 200); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
+  xdotool getmouselocation >/dev/null 2>&1 || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+}
