@@ -1,0 +1,258 @@
+#include "platform/web/web_host.h"
+
+#include <emscripten.h>
+
+#include <cstdlib>
+#include <stdexcept>
+
+#include "platform/machine.h"
+#include "platform/palette.h"
+#include "platform/web/web_events.h"
+#include "platform/web/web_keys.h"
+
+// The page's side (web/kolvaro.js) is Module.kolvaroPage; these are its doors.
+EM_JS(void, kd_page_show, (const std::uint8_t* rgba, int size),
+      { Module.kolvaroPage.show(HEAPU8.slice(rgba, rgba + size)); });
+EM_JS(void, kd_page_cursor, (int visible), { Module.kolvaroPage.cursor(visible != 0); });
+EM_JS(void, kd_page_computed, (double ms), { Module.kolvaroPage.computed(ms); });
+EM_JS(void, kd_page_ended, (int status, const char* message),
+      { Module.kolvaroPage.ended(status, UTF8ToString(message)); });
+EM_JS(void, kd_page_download, (const std::uint8_t* png, int size),
+      { Module.kolvaroPage.download(HEAPU8.slice(png, png + size)); });
+EM_JS(char*, kd_page_script, (), {
+  const text = Module.kolvaroPage.script();
+  if (text === null || text === undefined) return 0;
+  const size = lengthBytesUTF8(text) + 1;
+  const p = _malloc(size);
+  stringToUTF8(text, p, size);
+  return p;
+});
+// Gives the browser its turn: until an event arrives or max_ms pass (< 0: no limit).
+EM_ASYNC_JS(void, kd_page_wait, (double max_ms), { await Module.kolvaroPage.waitEvent(max_ms); });
+// Gives the browser its turn and comes back at once (no timer clamping).
+EM_ASYNC_JS(void, kd_page_yield, (), { await Module.kolvaroPage.yieldNow(); });
+
+namespace kd::platform {
+
+namespace {
+
+constexpr double kFrameMs = 16;     // about 60 frames a second at most
+constexpr double kIdleWaitMs = 10;  // an idle menu pass, as on the desktop
+
+WebHost* g_host = nullptr;
+WebEventQueue g_events;
+
+}  // namespace
+
+WebHost::WebHost() : rgba_(static_cast<std::size_t>(kScreenWidth) * kScreenHeight * 4) {
+  if (g_host != nullptr) throw std::logic_error("one web host per page");
+  g_host = this;
+}
+
+WebHost::~WebHost() {
+  g_host = nullptr;
+}
+
+void WebHost::start(Machine& m, Host* script) {
+  fb_ = &m.fb;
+  script_ = script;
+  restart_ = false;
+  g_events.clear();
+  shown_generation_ = ~std::uint64_t{0};
+  busy_since_ms_ = -1;
+  cursor_shown_ = -1;
+}
+
+std::string WebHost::page_script() const {
+  char* text = kd_page_script();
+  if (text == nullptr) return {};
+  std::string out(text);
+  std::free(text);
+  return out;
+}
+
+void WebHost::show(bool force) {
+  if (fb_ == nullptr) return;
+  const double now = emscripten_get_now();
+  if (fb_->generation() == shown_generation_) return;
+  if (!force && now - last_show_ms_ < kFrameMs) return;
+  std::uint8_t* out = rgba_.data();
+  const std::uint8_t* src = fb_->data();
+  for (std::size_t i = 0; i < static_cast<std::size_t>(kScreenWidth) * kScreenHeight; ++i) {
+    const Rgb& c = kPalette[src[i] & 0x0F];
+    out[0] = c.r;
+    out[1] = c.g;
+    out[2] = c.b;
+    out[3] = 0xFF;
+    out += 4;
+  }
+  kd_page_show(rgba_.data(), static_cast<int>(rgba_.size()));
+  shown_generation_ = fb_->generation();
+  last_show_ms_ = now;
+}
+
+void WebHost::present(const Framebuffer& fb) {
+  // Drawing reaches the page only when the browser gets its turn, so the
+  // picture is sent just before that (see maybe_yield and wait_for_page).
+  fb_ = &fb;
+}
+
+void WebHost::maybe_yield() {
+  const double now = emscripten_get_now();
+  if (now - last_yield_ms_ < kFrameMs) return;
+  show(true);
+  kd_page_yield();
+  last_yield_ms_ = emscripten_get_now();
+}
+
+void WebHost::wait_for_page(double max_ms) {
+  // A picture held back by the frame limit is shown when its frame is due.
+  if (fb_ != nullptr && fb_->generation() != shown_generation_) {
+    const double due = kFrameMs - (emscripten_get_now() - last_show_ms_);
+    if (due <= 0) {
+      show(true);
+    } else if (max_ms < 0 || due < max_ms) {
+      max_ms = due;
+    }
+  }
+  kd_page_wait(max_ms);
+  last_yield_ms_ = emscripten_get_now();
+}
+
+void WebHost::note_pump(PumpReason reason) {
+  // The time from the input that started a computation to its last column,
+  // for the page's benchmark.
+  const double now = emscripten_get_now();
+  if (reason == PumpReason::kBusy) {
+    if (busy_since_ms_ < 0) busy_since_ms_ = last_input_pump_ms_;
+    last_busy_ms_ = now;
+    return;
+  }
+  if (busy_since_ms_ >= 0) {
+    kd_page_computed(last_busy_ms_ - busy_since_ms_);
+    busy_since_ms_ = -1;
+  }
+  last_input_pump_ms_ = now;
+}
+
+void WebHost::sync_cursor(const Machine& m) {
+  int visible = m.mouse.was_reset() && m.mouse.pointer_visible() ? 1 : 0;
+  if (visible != cursor_shown_) {
+    kd_page_cursor(visible);
+    cursor_shown_ = visible;
+  }
+}
+
+void WebHost::pump(Machine& m, PumpReason reason) {
+  if (restart_) throw ProgramExit("the page starts the program again");
+  note_pump(reason);
+  bool input = false;
+  if (script_ != nullptr) {
+    g_events.clear();
+    script_->pump(m, reason);
+    input = true;
+  } else {
+    input = g_events.deliver(m, reason);
+  }
+  sync_cursor(m);
+  // An idle menu pass gives the processor away, as the desktop does; the
+  // key check and the mouse read come in pairs, so one wait per pass.
+  if (reason == PumpReason::kMouse && !input) {
+    wait_for_page(kIdleWaitMs);
+    if (restart_) throw ProgramExit("the page starts the program again");
+  } else {
+    maybe_yield();
+  }
+}
+
+void WebHost::wait(Machine& m) {
+  if (script_ != nullptr) {
+    g_events.clear();
+    script_->wait(m);
+    maybe_yield();
+    return;
+  }
+  sync_cursor(m);
+  while (true) {
+    if (restart_) throw ProgramExit("the page starts the program again");
+    bool input = false;
+    while (!g_events.empty()) input = g_events.deliver(m, PumpReason::kBusy) || input;
+    sync_cursor(m);
+    if (input) return;
+    wait_for_page(-1);
+  }
+}
+
+void WebHost::finish(int status, const std::string& message) {
+  show(true);
+  script_ = nullptr;
+  // A run the page stopped to start again needs no notice.
+  if (restart_) return;
+  kd_page_cursor(1);
+  kd_page_ended(status, message.c_str());
+  while (!restart_) kd_page_wait(-1);
+}
+
+int WebHost::key_from_page(const char* code, std::uint32_t typed, int modifiers) {
+  BrowserKey key;
+  key.code = code;
+  key.typed = typed;
+  key.shift = (modifiers & 1) != 0;
+  key.ctrl = (modifiers & 2) != 0;
+  key.alt = (modifiers & 4) != 0;
+  key.meta = (modifiers & 8) != 0;
+  const WebKey k = translate_browser_key(key);
+  if (k.owner == KeyOwner::kProgram) {
+    g_events.push(WebEvent{WebEvent::Kind::kKey, k.stroke, 0, 0, 0});
+  } else if (k.owner == KeyOwner::kScreenshot) {
+    const std::vector<std::uint8_t>& png = screen_png();
+    if (!png.empty()) kd_page_download(png.data(), static_cast<int>(png.size()));
+  }
+  return static_cast<int>(k.owner);
+}
+
+void WebHost::pointer_from_page(int x, int y, int buttons) {
+  g_events.push(WebEvent{WebEvent::Kind::kPointer, KeyStroke{}, x, y,
+                         static_cast<std::uint16_t>(buttons & 0x7)});
+}
+
+void WebHost::restart_from_page() {
+  restart_ = true;
+}
+
+const std::vector<std::uint8_t>& WebHost::screen_png() {
+  png_bytes_.clear();
+  if (fb_ != nullptr && png_) png_bytes_ = png_(*fb_);
+  return png_bytes_;
+}
+
+}  // namespace kd::platform
+
+// The page's event handlers call these; each returns at once.
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE int kd_web_key(const char* code, std::uint32_t typed, int modifiers) {
+  if (kd::platform::g_host == nullptr) return 0;
+  return kd::platform::g_host->key_from_page(code, typed, modifiers);
+}
+
+EMSCRIPTEN_KEEPALIVE void kd_web_pointer(int x, int y, int buttons) {
+  if (kd::platform::g_host != nullptr) kd::platform::g_host->pointer_from_page(x, y, buttons);
+}
+
+EMSCRIPTEN_KEEPALIVE void kd_web_restart() {
+  if (kd::platform::g_host != nullptr) kd::platform::g_host->restart_from_page();
+}
+
+// The current screen as PNG: its size, then its bytes (valid until the next call).
+EMSCRIPTEN_KEEPALIVE int kd_web_png() {
+  if (kd::platform::g_host == nullptr) return 0;
+  return static_cast<int>(kd::platform::g_host->screen_png().size());
+}
+
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* kd_web_png_data() {
+  if (kd::platform::g_host == nullptr) return nullptr;
+  return kd::platform::g_host->last_png().data();
+}
+
+}  // extern "C"

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/host.h"
+
+namespace kd::platform {
+
+// The program in a web page: the framebuffer goes to the page's <canvas>,
+// the page's keys and pointer come back as BIOS keystrokes and driver
+// state. The program runs on the page's main thread; at its pump points
+// the host gives the browser its turn (Asyncify), at least once a frame
+// during a computation and whenever the program waits for input.
+// One host lives for the whole page; each run of the program attaches its
+// machine anew.
+class WebHost : public Host {
+ public:
+  // Encodes a screen as a PNG file's bytes; the host itself knows no PNG.
+  using PngWriter = std::function<std::vector<std::uint8_t>(const Framebuffer&)>;
+
+  WebHost();
+  ~WebHost() override;
+  WebHost(const WebHost&) = delete;
+  WebHost& operator=(const WebHost&) = delete;
+
+  void on_png(PngWriter writer) { png_ = std::move(writer); }
+  // A run begins: events come from the page, or from a script host when
+  // the page plays a script (the page's own input is then ignored).
+  void start(Machine& m, Host* script);
+
+  void pump(Machine& m, PumpReason reason) override;
+  void wait(Machine& m) override;
+  void present(const Framebuffer& fb) override;
+
+  // The script the page asks to play, empty for a normal run.
+  std::string page_script() const;
+  // Tells the page how the run ended (0 ended by the program, 2 a script
+  // ran out, 1 an error), shows the last screen, and waits until the page
+  // asks to start again.
+  void finish(int status, const std::string& message);
+
+  // Called from the page's event handlers.
+  int key_from_page(const char* code, std::uint32_t typed, int modifiers);
+  void pointer_from_page(int x, int y, int buttons);
+  void restart_from_page();
+  // The current screen as PNG, kept until the next call; empty without a screen.
+  const std::vector<std::uint8_t>& screen_png();
+  const std::vector<std::uint8_t>& last_png() const { return png_bytes_; }
+
+ private:
+  void maybe_yield();
+  void wait_for_page(double max_ms);
+  void show(bool force);
+  void note_pump(PumpReason reason);
+  void sync_cursor(const Machine& m);
+
+  const Framebuffer* fb_ = nullptr;
+  Host* script_ = nullptr;
+  PngWriter png_;
+  std::vector<std::uint8_t> png_bytes_;
+  std::vector<std::uint8_t> rgba_;
+  std::uint64_t shown_generation_ = ~std::uint64_t{0};
+  double last_yield_ms_ = 0, last_show_ms_ = 0;
+  double busy_since_ms_ = -1, last_input_pump_ms_ = 0, last_busy_ms_ = 0;
+  bool restart_ = false;
+  int cursor_shown_ = -1;
+};
+
+}  // namespace kd::platform
