@@ -9,8 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "app/menue.h"
-#include "input/mouse.h"
+#include "app/program.h"
 #include "picture/png_io.h"
 #include "platform/machine.h"
 #include "platform/script/script_host.h"
@@ -39,6 +38,7 @@ std::vector<std::uint8_t> screen_png(const kd::platform::Framebuffer& fb) {
 int main() {
   kd::platform::WebHost host;
   host.on_png(screen_png);
+  // The last run's machine stays, so its screen can still be saved.
   std::unique_ptr<kd::platform::Machine> machine;
   while (true) {
     const std::string script_text = host.page_script();
@@ -47,23 +47,19 @@ int main() {
     try {
       std::optional<kd::platform::ScriptHost> script;
       if (!script_text.empty()) script.emplace(script_text);
+      host.play(script ? &*script : nullptr);
       machine = std::make_unique<kd::platform::Machine>();
-      machine->host = &host;
-      kd::platform::MachineScope scope(*machine);
-      kd::ResetMouseLayer();
-      host.start(*machine, script ? &*script : nullptr);
       kd::Beschreibung record{};
-      try {
-        status = kd::RunProgram(record);
-        if (status != 0) message = "the program could not start (no font)";
-      } catch (const kd::platform::ScriptExhausted& e) {
-        status = 2;
-        message = e.what();
-      }
+      const kd::RunOutcome outcome = kd::RunProgramOn(*machine, host, record);
+      status = outcome.input_ran_out ? 2 : outcome.status;
+      message = outcome.input_ran_out ? outcome.why
+                : outcome.status != 0 ? "no font could be registered"
+                                      : "";
     } catch (const std::exception& e) {
       status = 1;
       message = e.what();
     }
+    host.play(nullptr);
     host.finish(status, message);
   }
 }

@@ -53,9 +53,9 @@ WebHost::~WebHost() {
   g_host = nullptr;
 }
 
-void WebHost::start(Machine& m, Host* script) {
+void WebHost::start(Machine& m) {
   fb_ = &m.fb;
-  script_ = script;
+  if (script_ != nullptr) script_->start(m);
   restart_ = false;
   g_events.clear();
   shown_generation_ = ~std::uint64_t{0};

@@ -27,10 +27,11 @@ class WebHost : public Host {
   WebHost& operator=(const WebHost&) = delete;
 
   void on_png(PngWriter writer) { png_ = std::move(writer); }
-  // A run begins: events come from the page, or from a script host when
-  // the page plays a script (the page's own input is then ignored).
-  void start(Machine& m, Host* script);
+  // Where the next run's events come from: the page, or a script host
+  // when the page plays a script (the page's own input is then ignored).
+  void play(Host* script) { script_ = script; }
 
+  void start(Machine& m) override;
   void pump(Machine& m, PumpReason reason) override;
   void wait(Machine& m) override;
   void present(const Framebuffer& fb) override;

@@ -66,10 +66,6 @@ const BiosKey* bios_key_for_code(std::string_view code) {
   return nullptr;
 }
 
-bool is_keypad(const BiosKey& k) {
-  return k.name.rfind("KP", 0) == 0;
-}
-
 }  // namespace
 
 WebKey translate_browser_key(const BrowserKey& key) {
@@ -84,12 +80,12 @@ WebKey translate_browser_key(const BrowserKey& key) {
   KeyStroke k = bios->with(key.shift ? Modifier::kShift : Modifier::kNone);
   if (k.scan == 0) return out;
   const bool keypad_digit =
-      is_keypad(*bios) && ((bios->plain.ch >= '0' && bios->plain.ch <= '9') || bios->plain.ch == '.');
+      bios->on_keypad() && ((bios->plain.ch >= '0' && bios->plain.ch <= '9') || bios->plain.ch == '.');
   if (keypad_digit) {
     // The browser says what the keypad did: a digit with Num Lock on, the
     // cursor block without it. The decimal key gives "." on every layout.
     if (key.typed == 0) k = KeyStroke{0, bios->plain.scan};
-  } else if (k.ch >= 0x20 && k.ch < 0x7F && !is_keypad(*bios)) {
+  } else if (k.ch >= 0x20 && k.ch < 0x7F && !bios->on_keypad()) {
     // A printable key of the main block types what the layout puts on it;
     // a dead key or a character outside code page 437 types nothing.
     std::optional<std::uint8_t> ch = key.typed != 0 ? unicode_to_cp437(key.typed) : std::nullopt;
