@@ -21,7 +21,7 @@ EM_JS(void, kd_page_download, (const std::uint8_t* png, int size),
       { Module.kolvaroPage.download(HEAPU8.slice(png, png + size)); });
 EM_JS(char*, kd_page_script, (), {
   const text = Module.kolvaroPage.script();
-  if (text === null || text === undefined) return 0;
+  if (text == = null || text == = undefined) return 0;
   const size = lengthBytesUTF8(text) + 1;
   const p = _malloc(size);
   stringToUTF8(text, p, size);

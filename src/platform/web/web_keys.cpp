@@ -80,7 +80,8 @@ WebKey translate_browser_key(const BrowserKey& key) {
   KeyStroke k = bios->with(key.shift ? Modifier::kShift : Modifier::kNone);
   if (k.scan == 0) return out;
   const bool keypad_digit =
-      bios->on_keypad() && ((bios->plain.ch >= '0' && bios->plain.ch <= '9') || bios->plain.ch == '.');
+      bios->on_keypad() &&
+      ((bios->plain.ch >= '0' && bios->plain.ch <= '9') || bios->plain.ch == '.');
   if (keypad_digit) {
     // The browser says what the keypad did: a digit with Num Lock on, the
     // cursor block without it. The decimal key gives "." on every layout.

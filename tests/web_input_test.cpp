@@ -1,0 +1,152 @@
+#include <gtest/gtest.h>
+
+#include "platform/machine.h"
+#include "platform/web/web_events.h"
+#include "platform/web/web_keys.h"
+
+namespace kd::platform {
+namespace {
+
+constexpr int kShift = 1, kCtrl = 2, kAlt = 4, kMeta = 8;
+
+struct WebKeyCase {
+  const char* what;
+  const char* code;  // KeyboardEvent.code
+  std::uint32_t typed;
+  int mods;
+  KeyOwner owner;
+  int ch, scan;  // the keystroke, for the program's keys
+};
+
+void PrintTo(const WebKeyCase& c, std::ostream* os) {
+  *os << c.what;
+}
+
+class WebKeyTable : public ::testing::TestWithParam<WebKeyCase> {};
+
+TEST_P(WebKeyTable, BrowserKeysGiveTheDesktopsKeystrokes) {
+  const WebKeyCase& c = GetParam();
+  BrowserKey k;
+  k.code = c.code;
+  k.typed = c.typed;
+  k.shift = (c.mods & kShift) != 0;
+  k.ctrl = (c.mods & kCtrl) != 0;
+  k.alt = (c.mods & kAlt) != 0;
+  k.meta = (c.mods & kMeta) != 0;
+  const WebKey w = translate_browser_key(k);
+  ASSERT_EQ(w.owner, c.owner);
+  if (c.owner != KeyOwner::kProgram) return;
+  EXPECT_EQ(w.stroke.ch, c.ch);
+  EXPECT_EQ(w.stroke.scan, c.scan);
+}
+
+constexpr KeyOwner kProgram = KeyOwner::kProgram, kBrowser = KeyOwner::kBrowser,
+                   kShot = KeyOwner::kScreenshot;
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, WebKeyTable,
+    ::testing::Values(WebKeyCase{"Tab", "Tab", 0, 0, kProgram, 9, 0x0F},
+                      WebKeyCase{"Shift+Tab", "Tab", 0, kShift, kProgram, 0, 0x0F},
+                      WebKeyCase{"Return", "Enter", 0, 0, kProgram, 13, 0x1C},
+                      WebKeyCase{"keypad Enter", "NumpadEnter", 0, 0, kProgram, 13, 0x1C},
+                      WebKeyCase{"Backspace", "Backspace", 0, 0, kProgram, 8, 0x0E},
+                      WebKeyCase{"Escape", "Escape", 0, 0, kProgram, 27, 0x01},
+                      WebKeyCase{"Space", "Space", ' ', 0, kProgram, ' ', 0x39},
+                      WebKeyCase{"digit 7", "Digit7", '7', 0, kProgram, '7', 0x08},
+                      WebKeyCase{"period", "Period", '.', 0, kProgram, '.', 0x34},
+                      WebKeyCase{"letter a", "KeyA", 'a', 0, kProgram, 'a', 0x1E},
+                      WebKeyCase{"Shift+a", "KeyA", 'A', kShift, kProgram, 'A', 0x1E},
+                      // A German layout: the key where a US keyboard has Y types z, and
+                      // the one right of L types an umlaut, which code page 437 has.
+                      WebKeyCase{"z on a German layout", "KeyY", 'z', 0, kProgram, 'z', 0x15},
+                      WebKeyCase{"umlaut", "Semicolon", 0xF6, 0, kProgram, 0x94, 0x27},
+                      WebKeyCase{"a dead key types nothing", "Backquote", 0, 0, kBrowser, 0, 0},
+                      WebKeyCase{"a character outside code page 437", "KeyE", 0x20AC, 0, kBrowser,
+                                 0, 0},
+                      WebKeyCase{"keypad 7", "Numpad7", '7', 0, kProgram, '7', 0x47},
+                      WebKeyCase{"keypad 7 without Num Lock", "Numpad7", 0, 0, kProgram, 0, 0x47},
+                      WebKeyCase{"keypad point is a point on every layout", "NumpadDecimal", ',', 0,
+                                 kProgram, '.', 0x53},
+                      WebKeyCase{"F1", "F1", 0, 0, kProgram, 0, 0x3B},
+                      WebKeyCase{"F11", "F11", 0, 0, kProgram, 0, 0x85},
+                      WebKeyCase{"Shift+F2", "F2", 0, kShift, kProgram, 0, 0x55},
+                      WebKeyCase{"Up", "ArrowUp", 0, 0, kProgram, 0, 0x48},
+                      WebKeyCase{"Delete", "Delete", 0, 0, kProgram, 0, 0x53},
+                      WebKeyCase{"F12 is the screenshot key", "F12", 0, 0, kShot, 0, 0},
+                      WebKeyCase{"PrintScreen too", "PrintScreen", 0, 0, kShot, 0, 0},
+                      WebKeyCase{"Ctrl+F12 stays the browser's", "F12", 0, kCtrl, kBrowser, 0, 0},
+                      WebKeyCase{"Ctrl+R reloads", "KeyR", 'r', kCtrl, kBrowser, 0, 0},
+                      WebKeyCase{"Alt+F4 closes", "F4", 0, kAlt, kBrowser, 0, 0},
+                      WebKeyCase{"Meta+Tab", "Tab", 0, kMeta, kBrowser, 0, 0},
+                      WebKeyCase{"Shift alone", "ShiftLeft", 0, kShift, kBrowser, 0, 0},
+                      WebKeyCase{"a key a PC lacks", "AudioVolumeUp", 0, 0, kBrowser, 0, 0},
+                      WebKeyCase{"a function key a PC lacks", "F13", 0, 0, kBrowser, 0, 0}));
+
+WebEvent key(char c) {
+  return WebEvent{WebEvent::Kind::kKey, KeyStroke{static_cast<std::uint8_t>(c), 0}, 0, 0, 0};
+}
+WebEvent pointer(int x, int y, std::uint16_t buttons) {
+  return WebEvent{WebEvent::Kind::kPointer, KeyStroke{}, x, y, buttons};
+}
+
+TEST(WebEventQueue, AKeyCheckNeverTakesAPointerEvent) {
+  Machine m;
+  WebEventQueue q;
+  q.push(key('1'));
+  q.push(pointer(10, 20, 1));
+  q.push(key('2'));
+  EXPECT_TRUE(q.deliver(m, PumpReason::kKeyboard));
+  EXPECT_EQ(m.keys.size(), 1u);
+  EXPECT_EQ(m.mouse.host_button_bits(), 0);
+  // The key behind the press waits for the mouse read to take the press.
+  EXPECT_FALSE(q.deliver(m, PumpReason::kKeyboard));
+  EXPECT_EQ(m.keys.size(), 1u);
+  EXPECT_TRUE(q.deliver(m, PumpReason::kMouse));
+  EXPECT_EQ(m.mouse.host_button_bits(), 1);
+  EXPECT_EQ(m.mouse.x(), 10);
+  EXPECT_EQ(m.mouse.y(), 20);
+  EXPECT_TRUE(q.deliver(m, PumpReason::kKeyboard));
+  EXPECT_EQ(m.keys.size(), 2u);
+  EXPECT_TRUE(q.empty());
+}
+
+TEST(WebEventQueue, EveryPressAndReleaseOfAQuickClickReachesAMouseRead) {
+  Machine m;
+  WebEventQueue q;
+  q.push(pointer(5, 6, 0));
+  q.push(pointer(5, 6, 1));
+  q.push(pointer(5, 6, 0));
+  const std::uint16_t seen[] = {0, 1, 0};
+  for (std::uint16_t bits : seen) {
+    ASSERT_TRUE(q.deliver(m, PumpReason::kMouse));
+    EXPECT_EQ(m.mouse.host_button_bits(), bits);
+  }
+  EXPECT_FALSE(q.deliver(m, PumpReason::kMouse));
+}
+
+TEST(WebEventQueue, WithoutADriverPointerEventsPassWithTheKeys) {
+  Machine m;
+  m.mouse.set_installed(false);
+  WebEventQueue q;
+  q.push(pointer(1, 2, 1));
+  q.push(key('x'));
+  EXPECT_TRUE(q.deliver(m, PumpReason::kKeyboard));
+  EXPECT_EQ(m.keys.size(), 1u);
+  EXPECT_TRUE(q.empty());
+}
+
+TEST(WebEventQueue, AComputationTakesEverything) {
+  Machine m;
+  WebEventQueue q;
+  q.push(pointer(1, 2, 1));
+  q.push(key('x'));
+  q.push(pointer(3, 4, 0));
+  EXPECT_TRUE(q.deliver(m, PumpReason::kBusy));
+  EXPECT_TRUE(q.empty());
+  EXPECT_EQ(m.keys.size(), 1u);
+  EXPECT_EQ(m.mouse.x(), 3);
+  EXPECT_EQ(m.mouse.host_button_bits(), 0);
+}
+
+}  // namespace
+}  // namespace kd::platform
