@@ -220,7 +220,7 @@
         script = await loadScript(params.get('script'));
         scriptBox.value = script;
       }
-      const name = kolvaro.variant === 'workers' ? 'kolvaro-mt' : 'kolvaro-st';
+      const name = kolvaro.variant === 'workers' ? 'kolvaro-web-mt' : 'kolvaro-web';
       await loadBuild(name);
       module = await window.createKolvaro({
         kolvaroPage: page,

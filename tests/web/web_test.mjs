@@ -73,9 +73,9 @@ function watchConsole(page, errors) {
   page.on('pageerror', (e) => errors.push(e.message));
 }
 
-async function waitState(page, state) {
+async function waitState(page, state, timeout = 60000) {
   await page.waitForFunction((s) => window.kolvaro && window.kolvaro.state === s, state,
-                             { timeout: 60000 });
+                             { timeout });
 }
 
 // Real input, and the same input as a script line for kolvaro-replay.
@@ -169,7 +169,13 @@ async function interactive(browser, url, variant) {
   await page.locator('#again').click();
   await waitState(page, 'running');
   if ((await page.evaluate(() => window.kolvaro.runs)) !== 2) fail(`${variant}: not started again`);
-  await page.waitForTimeout(300);
+  // A script played from the text area stops the running program first.
+  await page.locator('#replay summary').click();
+  await page.locator('#script').fill(ranOut);
+  await page.locator('#play').click();
+  await page.waitForFunction(() => window.kolvaro.runs === 3 && window.kolvaro.state === 'ended',
+                             null, { timeout: 60000 });
+  if ((await page.evaluate(() => window.kolvaro.status)) !== 2) fail(`${variant}: Play did not play`);
   if (errors.length) fail(`${variant}: console errors: ${errors.join(' | ')}`);
   await context.close();
   console.log(`web test ${variant}: typical run, zoom, screenshot, Ende and restart passed`);
@@ -180,7 +186,7 @@ async function replayInPage(browser, url, scriptName, scriptText, wantStatus) {
   const errors = [];
   watchConsole(page, errors);
   await page.goto(`${url}?script=scripts/${scriptName}`);
-  await waitState(page, 'ended');
+  await waitState(page, 'ended', kDiagramMs);
   const k = await page.evaluate(() => window.kolvaro);
   if (k.status !== wantStatus) fail(`${scriptName}: status ${k.status} (${k.message})`);
   const r = replayPng(scriptText, `page-${scriptName}`);
@@ -196,14 +202,14 @@ async function replayInPage(browser, url, scriptName, scriptText, wantStatus) {
   return line;
 }
 
+const ranOut = readFileSync(path.join(here, 'ran_out.script'), 'utf8');
 const site = mkdtempSync(path.join(tmpdir(), 'kd-web-site-'));
 const servers = [];
 let browser = null;
 try {
   cpSync(siteArg, site, { recursive: true });
-  mkdirSync(path.join(site, 'scripts'));
+  mkdirSync(path.join(site, 'scripts'), { recursive: true });
   const typical = readFileSync(path.join(root, 'examples', 'typical_run.script'), 'utf8');
-  const ranOut = readFileSync(path.join(here, 'ran_out.script'), 'utf8');
   writeFileSync(path.join(site, 'scripts', 'typical_run.script'), typical);
   writeFileSync(path.join(site, 'scripts', 'ran_out.script'), ranOut);
 
@@ -216,8 +222,8 @@ try {
   await interactive(browser, isolated.url, 'workers');
   await interactive(browser, plain.url, 'single-thread');
 
-  await replayInPage(browser, plain.url, 'typical_run.script', typical, 0);
-  const line = await replayInPage(browser, isolated.url, 'ran_out.script', ranOut, 2);
+  await replayInPage(browser, isolated.url, 'typical_run.script', typical, 0);
+  const line = await replayInPage(browser, plain.url, 'ran_out.script', ranOut, 2);
   const last = ranOut.trim().split('\n').pop().trim();
   if (!line.includes('ran out') || !line.includes(last)) {
     fail(`a script that runs out should say so with its last line; the page says "${line}"`);

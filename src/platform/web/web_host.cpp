@@ -11,6 +11,8 @@
 #include "platform/web/web_keys.h"
 
 // The page's side (web/kolvaro.js) is Module.kolvaroPage; these are its doors.
+// JavaScript inside: clang-format would split its operators.
+// clang-format off
 EM_JS(void, kd_page_show, (const std::uint8_t* rgba, int size),
       { Module.kolvaroPage.show(HEAPU8.slice(rgba, rgba + size)); });
 EM_JS(void, kd_page_cursor, (int visible), { Module.kolvaroPage.cursor(visible != 0); });
@@ -21,7 +23,7 @@ EM_JS(void, kd_page_download, (const std::uint8_t* png, int size),
       { Module.kolvaroPage.download(HEAPU8.slice(png, png + size)); });
 EM_JS(char*, kd_page_script, (), {
   const text = Module.kolvaroPage.script();
-  if (text == = null || text == = undefined) return 0;
+  if (!text) return 0;
   const size = lengthBytesUTF8(text) + 1;
   const p = _malloc(size);
   stringToUTF8(text, p, size);
@@ -31,6 +33,7 @@ EM_JS(char*, kd_page_script, (), {
 EM_ASYNC_JS(void, kd_page_wait, (double max_ms), { await Module.kolvaroPage.waitEvent(max_ms); });
 // Gives the browser its turn and comes back at once (no timer clamping).
 EM_ASYNC_JS(void, kd_page_yield, (), { await Module.kolvaroPage.yieldNow(); });
+// clang-format on
 
 namespace kd::platform {
 
