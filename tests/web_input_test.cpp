@@ -82,30 +82,27 @@ INSTANTIATE_TEST_SUITE_P(
                       WebKeyCase{"a key a PC lacks", "AudioVolumeUp", 0, 0, kBrowser, 0, 0},
                       WebKeyCase{"a function key a PC lacks", "F13", 0, 0, kBrowser, 0, 0}));
 
-WebEvent key(char c) {
-  return WebEvent{WebEvent::Kind::kKey, KeyStroke{static_cast<std::uint8_t>(c), 0}, 0, 0, 0};
-}
-WebEvent pointer(int x, int y, std::uint16_t buttons) {
-  return WebEvent{WebEvent::Kind::kPointer, KeyStroke{}, x, y, buttons};
+KeyStroke stroke(char c) {
+  return KeyStroke{static_cast<std::uint8_t>(c), 0};
 }
 
 TEST(WebEventQueue, AKeyCheckNeverTakesAPointerEvent) {
   Machine m;
   WebEventQueue q;
-  q.push(key('1'));
-  q.push(pointer(10, 20, 1));
-  q.push(key('2'));
-  EXPECT_TRUE(q.deliver(m, PumpReason::kKeyboard));
+  q.key(stroke('1'));
+  q.pointer(10, 20, 1);
+  q.key(stroke('2'));
+  EXPECT_TRUE(q.deliver_one(m, PumpReason::kKeyboard));
   EXPECT_EQ(m.keys.size(), 1u);
-  EXPECT_EQ(m.mouse.host_button_bits(), 0);
-  // The key behind the press waits for the mouse read to take the press.
-  EXPECT_FALSE(q.deliver(m, PumpReason::kKeyboard));
-  EXPECT_EQ(m.keys.size(), 1u);
-  EXPECT_TRUE(q.deliver(m, PumpReason::kMouse));
-  EXPECT_EQ(m.mouse.host_button_bits(), 1);
+  // The move and the press wait for reads of the driver; the key behind them waits too.
+  EXPECT_FALSE(q.deliver_one(m, PumpReason::kKeyboard));
+  EXPECT_TRUE(q.deliver_one(m, PumpReason::kMouse));
   EXPECT_EQ(m.mouse.x(), 10);
   EXPECT_EQ(m.mouse.y(), 20);
-  EXPECT_TRUE(q.deliver(m, PumpReason::kKeyboard));
+  EXPECT_EQ(m.mouse.host_button_bits(), 0);
+  EXPECT_TRUE(q.deliver_one(m, PumpReason::kMouse));
+  EXPECT_EQ(m.mouse.host_button_bits(), 1);
+  EXPECT_TRUE(q.deliver_one(m, PumpReason::kKeyboard));
   EXPECT_EQ(m.keys.size(), 2u);
   EXPECT_TRUE(q.empty());
 }
@@ -113,39 +110,39 @@ TEST(WebEventQueue, AKeyCheckNeverTakesAPointerEvent) {
 TEST(WebEventQueue, EveryPressAndReleaseOfAQuickClickReachesAMouseRead) {
   Machine m;
   WebEventQueue q;
-  q.push(pointer(5, 6, 0));
-  q.push(pointer(5, 6, 1));
-  q.push(pointer(5, 6, 0));
-  const std::uint16_t seen[] = {0, 1, 0};
+  q.pointer(5, 6, 0);
+  q.pointer(5, 6, 1);
+  q.pointer(5, 6, 3);  // the right button joins
+  q.pointer(5, 6, 0);  // both let go in one report
+  const std::uint16_t seen[] = {0, 1, 3, 2, 0};
   for (std::uint16_t bits : seen) {
-    ASSERT_TRUE(q.deliver(m, PumpReason::kMouse));
+    ASSERT_TRUE(q.deliver_one(m, PumpReason::kMouse));
     EXPECT_EQ(m.mouse.host_button_bits(), bits);
   }
-  EXPECT_FALSE(q.deliver(m, PumpReason::kMouse));
+  EXPECT_FALSE(q.deliver_one(m, PumpReason::kMouse));
 }
 
-TEST(WebEventQueue, WithoutADriverPointerEventsPassWithTheKeys) {
+TEST(WebEventQueue, MovesNobodyReadAreMerged) {
   Machine m;
+  WebEventQueue q;
+  for (int x = 0; x < 100; ++x) q.pointer(x, 7, 0);
+  ASSERT_TRUE(q.deliver_one(m, PumpReason::kMouse));
+  EXPECT_EQ(m.mouse.x(), 99);
+  EXPECT_TRUE(q.empty());
+}
+
+TEST(WebEventQueue, AComputationTakesNothingAndWithoutADriverPointerEventsPassWithKeys) {
+  Machine m;
+  WebEventQueue q;
+  q.key(stroke('x'));
+  EXPECT_FALSE(q.deliver_one(m, PumpReason::kBusy));
+  EXPECT_TRUE(q.deliver_one(m, PumpReason::kKeyboard));
   m.mouse.set_installed(false);
-  WebEventQueue q;
-  q.push(pointer(1, 2, 1));
-  q.push(key('x'));
-  EXPECT_TRUE(q.deliver(m, PumpReason::kKeyboard));
-  EXPECT_EQ(m.keys.size(), 1u);
+  q.pointer(1, 2, 1);
+  EXPECT_TRUE(q.deliver_one(m, PumpReason::kKeyboard));
+  EXPECT_TRUE(q.deliver_one(m, PumpReason::kKeyboard));
+  EXPECT_EQ(m.mouse.host_button_bits(), 1);
   EXPECT_TRUE(q.empty());
-}
-
-TEST(WebEventQueue, AComputationTakesEverything) {
-  Machine m;
-  WebEventQueue q;
-  q.push(pointer(1, 2, 1));
-  q.push(key('x'));
-  q.push(pointer(3, 4, 0));
-  EXPECT_TRUE(q.deliver(m, PumpReason::kBusy));
-  EXPECT_TRUE(q.empty());
-  EXPECT_EQ(m.keys.size(), 1u);
-  EXPECT_EQ(m.mouse.x(), 3);
-  EXPECT_EQ(m.mouse.host_button_bits(), 0);
 }
 
 }  // namespace

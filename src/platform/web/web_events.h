@@ -3,35 +3,30 @@
 #include <cstdint>
 #include <deque>
 
-#include "platform/host.h"
-#include "platform/keyboard_buffer.h"
+#include "platform/host_event.h"
 
 namespace kd::platform {
 
-// What the page saw, in the order it happened: a keystroke for the
-// program, or where the pointer is and which buttons are down.
-struct WebEvent {
-  enum class Kind { kKey, kPointer };
-  Kind kind = Kind::kKey;
-  KeyStroke key;
-  int x = 0, y = 0;
-  std::uint16_t buttons = 0;
-};
-
-// The page's events waiting for the program, handed over by the same rule
-// as the other hosts: a key check never takes a pointer event, a mouse read
-// takes events up to the first pointer event, so every press, release and
-// move of a quick click or drag is seen by a read of the driver.
+// What the page saw, waiting for the program in the order it happened,
+// handed over by the rule every host follows (platform/host_event.h): one
+// event a pump, none during a computation, a pointer event only to a read
+// of the driver. The page reports the pointer as a position and the
+// buttons held; each changed button becomes its own press or release.
 class WebEventQueue {
  public:
-  void push(const WebEvent& e) { events_.push_back(e); }
+  void key(KeyStroke k);
+  void pointer(int x, int y, std::uint16_t buttons);
   bool empty() const { return events_.empty(); }
-  void clear() { events_.clear(); }
-  // Delivers what this pump may take; true when the program got input.
-  bool deliver(Machine& m, PumpReason reason);
+  void clear();
+  // Delivers the next event if this pump may take it; true if it did.
+  bool deliver_one(Machine& m, PumpReason reason);
 
  private:
-  std::deque<WebEvent> events_;
+  void queue(const HostEvent& e);
+
+  std::deque<HostEvent> events_;
+  int queued_x_ = -1, queued_y_ = -1;
+  std::uint16_t queued_buttons_ = 0;
 };
 
 }  // namespace kd::platform

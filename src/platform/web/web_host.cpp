@@ -149,20 +149,22 @@ void WebHost::sync_cursor(const Machine& m) {
 void WebHost::pump(Machine& m, PumpReason reason) {
   if (restart_) throw ProgramExit("the page starts the program again");
   note_pump(reason);
-  bool input = false;
   if (script_ != nullptr) {
     g_events.clear();
     script_->pump(m, reason);
-    input = true;
-  } else {
-    input = g_events.deliver(m, reason);
+    maybe_yield();
+    return;
   }
+  // One event a pump, by the rule the other hosts follow.
+  const bool delivered = g_events.deliver_one(m, reason);
   sync_cursor(m);
   // An idle menu pass gives the processor away, as the desktop does; the
   // key check and the mouse read come in pairs, so one wait per pass.
-  if (reason == PumpReason::kMouse && !input) {
+  if (reason == PumpReason::kMouse && !delivered && g_events.empty()) {
     wait_for_page(kIdleWaitMs);
     if (restart_) throw ProgramExit("the page starts the program again");
+    g_events.deliver_one(m, reason);
+    sync_cursor(m);
   } else {
     maybe_yield();
   }
@@ -178,12 +180,11 @@ void WebHost::wait(Machine& m) {
   sync_cursor(m);
   while (true) {
     if (restart_) throw ProgramExit("the page starts the program again");
-    bool input = false;
-    while (!g_events.empty()) input = g_events.deliver(m, PumpReason::kBusy) || input;
-    sync_cursor(m);
-    if (input) return;
+    // A blocking read takes whatever comes first.
+    if (g_events.deliver_one(m, PumpReason::kMouse)) break;
     wait_for_page(-1);
   }
+  sync_cursor(m);
 }
 
 void WebHost::finish(int status, const std::string& message) {
@@ -206,7 +207,7 @@ int WebHost::key_from_page(const char* code, std::uint32_t typed, int modifiers)
   key.meta = (modifiers & 8) != 0;
   const WebKey k = translate_browser_key(key);
   if (k.owner == KeyOwner::kProgram) {
-    g_events.push(WebEvent{WebEvent::Kind::kKey, k.stroke, 0, 0, 0});
+    g_events.key(k.stroke);
   } else if (k.owner == KeyOwner::kScreenshot) {
     const std::vector<std::uint8_t>& png = screen_png();
     if (!png.empty()) kd_page_download(png.data(), static_cast<int>(png.size()));
@@ -215,8 +216,7 @@ int WebHost::key_from_page(const char* code, std::uint32_t typed, int modifiers)
 }
 
 void WebHost::pointer_from_page(int x, int y, int buttons) {
-  g_events.push(WebEvent{WebEvent::Kind::kPointer, KeyStroke{}, x, y,
-                         static_cast<std::uint16_t>(buttons & 0x7)});
+  g_events.pointer(x, y, static_cast<std::uint16_t>(buttons & 0x7));
 }
 
 void WebHost::restart_from_page() {
