@@ -230,7 +230,7 @@ TEST(FastKernel, StepsAtTheHalfUlpBoundaryOfTheSignificand) {
   on_every_target([&] {
     for (const BoundaryCase& c : cases) {
       // Enough lanes for the blocked path, the case among plain neighbours.
-      std::vector<double> x(64, 0.6), fast(64);
+      std::vector<double> x(256, 0.6), fast(256);
       x[5] = x[37] = c.x;
       orbit_fast_steps(c.r, x.data(), fast.data(), x.size(), 1);
       const double ref = orbit_reference_step(c.r, c.x);

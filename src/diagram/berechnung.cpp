@@ -23,9 +23,10 @@ using numeric::Extended;
 
 namespace {
 
-// Work items are one column times this many seeds, small enough that the
+// Work items are one column times this many seeds (a multiple of five
+// vectors of up to 8 lanes), small enough that the
 // slow chaotic columns at the right leave no tail of idle workers.
-constexpr std::size_t kSeedChunk = 1024;
+constexpr std::size_t kSeedChunk = 1040;
 // Seeds kept for all columns; more (only from tiny seed steps) are made
 // anew by each column, so memory stays bounded.
 constexpr std::size_t kStoredSeeds = 64 * kSeedChunk;
