@@ -202,3 +202,45 @@ TEST_F(Program, KeysTypedDuringTheComputationAreHandledAfterwardsInOrder) {
 
 }  // namespace
 }  // namespace kd
+
+namespace kd {
+namespace {
+
+// Notes how the machine stood when the host was started.
+class StartWatcher : public platform::ScriptHost {
+ public:
+  using ScriptHost::ScriptHost;
+  void start(platform::Machine& m) override {
+    ++starts;
+    current = &platform::machine() == &m && m.host == this;
+    mouse_layer_fresh = ev.x == 0 && ev.fsBtn == 0 && mi_state().fInit == 0;
+    mode = m.video.mode;
+  }
+  int starts = 0;
+  bool current = false, mouse_layer_fresh = false;
+  int mode = -1;
+};
+
+using RunOn = test::ProgramTest;
+
+TEST_F(RunOn, StartsTheHostOnceBeforeTheProgramDrawsAndReportsTheEndOfTheScript) {
+  gfx::unregisterfonts();   // the program registers its own
+  ev = EVENT{100, 100, 1};  // left over from an earlier run
+  StartWatcher host(start_up() + "type 3\n");
+  platform::Machine machine;
+  Beschreibung record{};
+  const RunOutcome outcome = RunProgramOn(machine, host, record);
+  EXPECT_EQ(host.starts, 1);
+  EXPECT_TRUE(host.current);
+  EXPECT_TRUE(host.mouse_layer_fresh);
+  EXPECT_EQ(host.mode, platform::VideoState{}.mode);  // nothing drawn yet
+  EXPECT_TRUE(outcome.input_ran_out);
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_NE(outcome.why.find("after line 10"), std::string::npos) << outcome.why;
+  // The machine keeps the last screen and the record what was typed.
+  EXPECT_EQ(machine.fb.get(567, 5), 7);  // the panel
+  EXPECT_STREQ(record.Aufloesung, "500");
+}
+
+}  // namespace
+}  // namespace kd

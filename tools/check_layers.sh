@@ -4,8 +4,9 @@
 # (platform/script, platform/sdl, platform/web) are used only by themselves
 # and src/bin/; SDL's headers appear only in src/platform/sdl/, Emscripten's
 # only in src/platform/web/. Prints every offending line; exit 1 if any.
+#   check_layers.sh [ROOT]    (ROOT: the source tree, by default this one)
 set -euo pipefail
-cd "$(dirname "$0")/.."
+cd "${1:-$(dirname "$0")/..}"
 
 # Bottom up, as in the table.
 layers=(platform numeric picture gfx input screen record diagram dialogs app bin)
