@@ -28,8 +28,14 @@ std::uint64_t run_checked(platform::ScriptHost& host) {
   set_menu_observer(check);
   Beschreibung b{};
   // A dialog still waiting when the input ran out is a normal end here.
-  RunProgramOn(host, b);
+  const RunOutcome outcome = RunProgramOn(host, b);
   set_menu_observer(nullptr);
+  if (outcome.status != 0) {
+    // Without its font the program ends at once: nothing would be tested.
+    std::fprintf(stderr, "the program ended with status %d (is fonts/HELV.FON beside me?)\n",
+                 outcome.status);
+    std::abort();
+  }
   if (!texts_terminated(b)) {
     std::fprintf(stderr, "a text field lost its terminating zero\n");
     std::abort();
