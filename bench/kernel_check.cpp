@@ -7,6 +7,9 @@
 //                                  every compiled target
 //   kernel_check column R [SEEDS]  one column at r = R with the level-4 seeds,
 //                                  for a profile (valgrind --tool=callgrind)
+//   kernel_check merge START END   how many steps merging bit-identical
+//                                  orbits would save, beyond the cycle
+//                                  shortcut, on a level-4 diagram
 //   kernel_check rows              time of a row from the table and by the
 //                                  formula, per value
 //   kernel_check diagram LEVEL START END [THREADS [null]]
@@ -163,6 +166,82 @@ int profile_column(double r, std::size_t count) {
   return 0;
 }
 
+// Simulates the kernel's cycle shortcut per orbit (checkpoints at 8, 16, 32,
+// then every 64 steps, compared every 8) and counts, every 8 steps, the
+// distinct values among the orbits still running: the steps a kernel that
+// merged equal orbits would still have to do.
+int merge_potential(float start, float end) {
+  const std::vector<double> rs = column_rs(start, end);
+  const std::vector<double> seeds = level4_seeds();
+  std::atomic<long long> running_steps{0}, distinct_steps{0}, once_steps{0}, block_steps{0};
+  parallel_for(rs.size(), [&](std::size_t c) {
+    std::vector<double> x = seeds, next(seeds.size()), cp = seeds;
+    std::vector<char> cycled(seeds.size(), 0), merged(seeds.size(), 0);
+    std::vector<double> alive;
+    long long running = 0, distinct = 0, once = 0;
+    std::vector<int> detected(seeds.size(), kd::kOrbitSteps);
+    for (int a = 0; a < kd::kOrbitSteps;) {
+      alive.clear();
+      for (std::size_t i = 0; i < x.size(); ++i) {
+        if (!cycled[i]) alive.push_back(x[i]);
+      }
+      std::sort(alive.begin(), alive.end());
+      const auto unique = std::unique(alive.begin(), alive.end()) - alive.begin();
+      const int burst = std::min(8, kd::kOrbitSteps - a);
+      running += static_cast<long long>(alive.size()) * burst;
+      for (std::size_t i = 0; i < x.size(); ++i) once += !cycled[i] && !merged[i] ? burst : 0;
+      distinct += static_cast<long long>(unique) * burst;
+      kd::orbit_fast_steps(rs[c], x.data(), next.data(), x.size(), burst);
+      x.swap(next);
+      a += burst;
+      const bool refresh = a == 8 || a == 16 || a == 32 || (a & 63) == 0;
+      for (std::size_t i = 0; i < x.size(); ++i) {
+        if (!cycled[i] && same(x[i], cp[i])) {
+          cycled[i] = 1;
+          detected[i] = a;
+        }
+        if (refresh && !cycled[i]) cp[i] = x[i];
+      }
+      if (a == 8) {
+        // Merged once: each value's first orbit runs on, the others stop.
+        std::vector<std::pair<double, std::size_t>> order;
+        for (std::size_t i = 0; i < x.size(); ++i) order.emplace_back(x[i], i);
+        std::sort(order.begin(), order.end());
+        for (std::size_t k = 1; k < order.size(); ++k) {
+          if (same(order[k].first, order[k - 1].first)) merged[order[k].second] = 1;
+        }
+      }
+    }
+    // Blocks of 5 vectors of 4 lanes within items of 1040 seeds run until
+    // all their lanes have cycled.
+    long long blocks = 0;
+    for (std::size_t item = 0; item < seeds.size(); item += 1040) {
+      const std::size_t stop = std::min(seeds.size(), item + 1040);
+      for (std::size_t b = item; b < stop; b += 20) {
+        const std::size_t e = std::min(stop, b + 20);
+        blocks += static_cast<long long>(e - b) *
+                  *std::max_element(detected.begin() + b, detected.begin() + e);
+      }
+    }
+    block_steps += blocks;
+    running_steps += running;
+    distinct_steps += distinct;
+    once_steps += once;
+  });
+  const double nominal = static_cast<double>(rs.size()) * seeds.size() * kd::kOrbitSteps;
+  std::printf(
+      "r %g-%g: nominal %.4g steps, with the cycle shortcut %.4g (%.1f %%), "
+      "merged as well %.4g (%.1f %% fewer than the shortcut alone)\n",
+      start, end, nominal, static_cast<double>(running_steps),
+      100.0 * static_cast<double>(running_steps) / nominal, static_cast<double>(distinct_steps),
+      100.0 * (1 - static_cast<double>(distinct_steps) / static_cast<double>(running_steps)));
+  std::printf("  in blocks of 20 lanes: %.4g (%.1f %%)\n", static_cast<double>(block_steps),
+              100.0 * static_cast<double>(block_steps) / nominal);
+  std::printf("  merged once after step 8: %.4g (%.1f %% fewer)\n", static_cast<double>(once_steps),
+              100.0 * (1 - static_cast<double>(once_steps) / static_cast<double>(running_steps)));
+  return 0;
+}
+
 int time_rows() {
   kd::Beschreibung b{};
   b.ZAufloesung = 500;
@@ -228,6 +307,10 @@ int main(int argc, char** argv) {
                           argc > 3 ? static_cast<std::size_t>(std::atol(argv[3])) : SIZE_MAX);
   }
   if (mode == "rows") return time_rows();
+  if (mode == "merge" && argc > 3) {
+    return merge_potential(static_cast<float>(std::atof(argv[2])),
+                           static_cast<float>(std::atof(argv[3])));
+  }
   if (mode == "diagram" && argc > 4) {
     return profile_diagram(std::atoi(argv[2]), static_cast<float>(std::atof(argv[3])),
                            static_cast<float>(std::atof(argv[4])),
