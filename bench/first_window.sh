@@ -62,6 +62,8 @@ for id in $pkill_ids; do
   [ "$(readlink "/proc/$id/root")" = "$root" ] && kill "$id"
 done
 wait "$run_pid" 2>/dev/null || true
+# KD_FIRST_WINDOW_LOG keeps the timed log of the run for a closer look.
+[ -n "${KD_FIRST_WINDOW_LOG:-}" ] && cp "$work/run.log" "$KD_FIRST_WINDOW_LOG"
 if [ -z "$seen" ]; then
   tail -n 30 "$work/run.log"
   echo "no window appeared" >&2
