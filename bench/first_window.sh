@@ -56,7 +56,7 @@ while kill -0 "$run_pid" 2>/dev/null; do
   fi
   sleep 0.2
 done
-pkill_ids=$(pgrep -f "^build/src/kolvaro-draw" || true)
+pkill_ids=$(pgrep -f "build/src/kolvaro-draw" || true)
 for id in $pkill_ids; do
   # Only the program started inside this root.
   [ "$(readlink "/proc/$id/root")" = "$root" ] && kill "$id"

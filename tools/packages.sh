@@ -7,10 +7,10 @@ KD_RUN_PACKAGES=(cmake ninja-build g++ pkg-config libpng-dev libfreetype-dev lib
 # The X bitmap fonts let a test rebuild fonts/HELV.FON from its sources;
 # fonts-wine gives a test a real .FON file that nobody here wrote. Xvfb,
 # xdotool and ImageMagick run the window tests; clang builds the fuzzers;
-# debootstrap, lintian, the desktop-file and AppStream validators and dpkg-dev
+# debootstrap, lintian, the desktop-file and AppStream validators, dpkg-dev and man
 # test the Debian package.
 KD_TEST_PACKAGES=(libsdl2-dev clang-format libgtest-dev libgmock-dev xfonts-75dpi xfonts-100dpi fonts-wine xvfb xdotool
-  imagemagick clang libclang-rt-14-dev debootstrap lintian desktop-file-utils appstream dpkg-dev fakeroot file)
+  imagemagick clang libclang-rt-14-dev debootstrap lintian desktop-file-utils appstream dpkg-dev fakeroot file man-db)
 KD_PACKAGES=("${KD_RUN_PACKAGES[@]}" "${KD_TEST_PACKAGES[@]}")
 
 # Installs the packages given (default: all of KD_PACKAGES) that are absent,
