@@ -16,7 +16,9 @@ set(kd_doc ${CMAKE_INSTALL_DATAROOTDIR}/doc/kolvaro-draw)
 file(MAKE_DIRECTORY ${kd_out})
 
 # Icons from the program's own diagram: kolvaro-replay draws it, make_icons
-# cuts a square around the first forks and the chaos beyond, and scales it.
+# cuts a square around the period doublings and the chaos beyond them (r from
+# about 3.14 to 3.86), and scales it. Drawn at build time, they follow the
+# program and need no picture tool and no generated files in git.
 set(KD_ICON_SIZES 16 22 24 32 48 64 128 256)
 set(kd_icon_files)
 foreach(size IN LISTS KD_ICON_SIZES)
