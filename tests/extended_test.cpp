@@ -8,6 +8,7 @@
 #include <limits>
 #include <random>
 
+#include "numeric/bit_cast.h"
 #include "numeric/soft_extended.h"
 
 namespace kd::numeric {
@@ -36,7 +37,7 @@ bool same(long double a, long double b) {
 
 bool same_bits(double a, double b) {
   if (std::isnan(a) || std::isnan(b)) return std::isnan(a) && std::isnan(b);
-  return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+  return kd::bit_cast<std::uint64_t>(a) == kd::bit_cast<std::uint64_t>(b);
 }
 
 double random_double(std::mt19937_64& rng) {
@@ -50,7 +51,7 @@ double random_double(std::mt19937_64& rng) {
     case 1:
       return std::ldexp(unit(rng), expo(rng));
     case 2:
-      return std::bit_cast<double>(rng());  // any bit pattern, NaN and inf included
+      return kd::bit_cast<double>(rng());  // any bit pattern, NaN and inf included
     case 3:
       return std::ldexp(static_cast<double>(rng() >> 11), -52);  // full 53-bit significand
     case 4:

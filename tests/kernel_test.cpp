@@ -12,29 +12,38 @@
 #include "diagram/orbit.h"
 #include "diagram/rows.h"
 #include "gfx/graphics.h"
-#include "hwy/targets.h"
+#include "numeric/bit_cast.h"
 #include "numeric/u128.h"
 #include "record/beschreibung.h"
 #include "support/record_builder.h"
 #include "support/screen_fixture.h"
+#if !defined(__wasm__)
+#include "hwy/targets.h"
+#endif
 
 namespace kd {
 namespace {
 
 bool same(double a, double b) {
   if (std::isnan(a) || std::isnan(b)) return std::isnan(a) && std::isnan(b);
-  return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+  return kd::bit_cast<std::uint64_t>(a) == kd::bit_cast<std::uint64_t>(b);
 }
 
 // Runs the check on every instruction set this CPU has and we compiled.
+// WebAssembly has one kernel, chosen when building.
 template <typename F>
 void on_every_target(F&& check) {
+#if defined(__wasm__)
+  SCOPED_TRACE(orbit_fast_target());
+  check();
+#else
   for (std::int64_t target : hwy::SupportedAndGeneratedTargets()) {
     hwy::SetSupportedTargetsForTest(target);
     SCOPED_TRACE(hwy::TargetName(target));
     check();
   }
   hwy::SetSupportedTargetsForTest(0);
+#endif
 }
 
 TEST(FastKernel, SingleStepsMatchTheReferenceBitForBit) {

@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -139,6 +140,17 @@ std::vector<Column> columns(const Beschreibung& b) {
   return out;
 }
 
+// One column after the other on the calling thread.
+void compute_in_order(const Seeds& seeds, const RowMap& rows, OrbitKernel kernel,
+                      const std::vector<Column>& cols) {
+  for (const Column& c : cols) {
+    ColumnRows set;
+    for (std::size_t i = 0; i < seeds.items(); ++i) compute_item(seeds, rows, kernel, c.r, i, set);
+    plot(c, set);
+    platform::machine().pump(platform::PumpReason::kBusy);
+  }
+}
+
 // Workers compute items in any order; the caller's thread plots the
 // columns in order, so the screen still fills from left to right, and keeps
 // pumping the host while it waits.
@@ -179,7 +191,15 @@ void compute_parallel(const Seeds& seeds, const RowMap& rows, OrbitKernel kernel
       for (std::thread& t : pool) t.join();
     }
   } joiner{stop, pool};
-  for (unsigned t = 0; t < threads; ++t) pool.emplace_back(work);
+  try {
+    for (unsigned t = 0; t < threads; ++t) pool.emplace_back(work);
+  } catch (const std::system_error&) {
+    // Fewer threads than asked for, or none (a page without workers).
+  }
+  if (pool.empty()) {
+    compute_in_order(seeds, rows, kernel, cols);
+    return;
+  }
 
   for (std::size_t c = 0; c < cols.size(); ++c) {
     while (true) {
@@ -226,14 +246,7 @@ void Berechnung(Beschreibung& b, const DiagramOptions& options) {
   unsigned threads = options.threads != 0 ? options.threads : std::thread::hardware_concurrency();
   if (threads == 0) threads = 1;
   if (threads <= 1 || cols.empty()) {
-    for (const Column& c : cols) {
-      ColumnRows set;
-      for (std::size_t i = 0; i < seeds.items(); ++i) {
-        compute_item(seeds, rows, options.kernel, c.r, i, set);
-      }
-      plot(c, set);
-      platform::machine().pump(platform::PumpReason::kBusy);
-    }
+    compute_in_order(seeds, rows, options.kernel, cols);
   } else {
     compute_parallel(seeds, rows, options.kernel, cols, threads);
   }

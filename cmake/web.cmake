@@ -1,0 +1,55 @@
+# The WebAssembly edition, configured by tools/web_build.sh with emcmake.
+# Its libraries are built from Debian's sources into KD_WEB_DEPS; Emscripten's
+# ports (which download) are never used.
+#
+# For targets of the web host:
+#   KD_WEB_SUFFIX            "" (one thread) or "-mt" (pthreads): the output name's suffix
+#   KD_WEB_PAGE_LINK_OPTIONS link options of the page's module (browser, workers)
+#   kd_web_node_test(TARGET) links TARGET to run under Node and adds it to ctest
+
+set(KD_WEB_DEPS "" CACHE PATH "FreeType, libpng, zlib and GoogleTest built for WebAssembly")
+option(KD_WEB_THREADS "Build the pthreads variant (needs a cross-origin isolated page)" OFF)
+option(KD_WEB_SIMD "Use WebAssembly SIMD128 in the orbit kernel" ON)
+if(NOT KD_WEB_DEPS)
+  message(FATAL_ERROR "KD_WEB_DEPS is not set: build the web edition with tools/web_build.sh")
+endif()
+list(APPEND CMAKE_FIND_ROOT_PATH ${KD_WEB_DEPS})
+list(APPEND CMAKE_PREFIX_PATH ${KD_WEB_DEPS})
+
+# The program reports a closed page or a failed read by exceptions.
+add_compile_options(-fexceptions)
+add_link_options(-fexceptions -sALLOW_MEMORY_GROWTH=1)
+if(KD_WEB_SIMD)
+  add_compile_options(-msimd128)
+endif()
+if(KD_WEB_THREADS)
+  add_compile_options(-pthread)
+  add_link_options(-pthread)
+  set(KD_WEB_SUFFIX "-mt")
+  # One worker per core, started with the module: a thread asked for later
+  # would wait for the main thread to return to the browser.
+  set(KD_WEB_POOL "-sPTHREAD_POOL_SIZE=navigator.hardwareConcurrency")
+  set(KD_WEB_NODE_POOL "-sPTHREAD_POOL_SIZE=require('os').cpus().length")
+else()
+  set(KD_WEB_SUFFIX "")
+  set(KD_WEB_POOL "")
+  set(KD_WEB_NODE_POOL "")
+endif()
+set(KD_WEB_PAGE_LINK_OPTIONS -sENVIRONMENT=web,worker ${KD_WEB_POOL})
+
+# Node 20 cannot fetch() the .wasm file by path: tests embed it. NODERAWFS
+# lets them read the goldens and fonts where they lie; the program finds
+# HELV.FON in its current folder (there is no /proc/self/exe to look beside).
+function(kd_web_node_test target)
+  target_link_options(${target} PRIVATE -sSINGLE_FILE=1 -sENVIRONMENT=node -sNODERAWFS=1
+    -sEXIT_RUNTIME=1 ${KD_WEB_NODE_POOL})
+  add_test(NAME ${target} COMMAND ${target} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/fonts)
+endfunction()
+
+find_package(Freetype REQUIRED)
+set_property(TARGET Freetype::Freetype APPEND PROPERTY INTERFACE_LINK_LIBRARIES ${KD_WEB_DEPS}/lib/libz.a)
+add_library(PkgConfig::PNG STATIC IMPORTED)
+set_target_properties(PkgConfig::PNG PROPERTIES
+  IMPORTED_LOCATION ${KD_WEB_DEPS}/lib/libpng16.a
+  INTERFACE_INCLUDE_DIRECTORIES ${KD_WEB_DEPS}/include
+  INTERFACE_LINK_LIBRARIES ${KD_WEB_DEPS}/lib/libz.a)
