@@ -41,6 +41,10 @@ cmake --build build-tsan -j "$jobs" --target diagram_test kernel_test program_te
 TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan --output-on-failure -j "$jobs" \
   -L '^(diagram_test|kernel_test|program_test)$'
 
+# The WebAssembly edition (tools/web_build.sh), its tests run by Node.
+tools/web_build.sh st
+ctest --test-dir build-web/st --output-on-failure -j "$jobs"
+
 # Fuzzing with libFuzzer, when clang is here (this script installs it), for
 # a bounded time: a minute each in CI, a few seconds otherwise.
 if command -v clang++ >/dev/null; then
