@@ -1,9 +1,10 @@
 #include "diagram/rows.h"
 
 #include <algorithm>
-#include <bit>
 #include <limits>
 #include <optional>
+
+#include "numeric/bit_cast.h"
 
 namespace kd {
 
@@ -13,12 +14,12 @@ namespace {
 
 // Doubles in the order of their values as unsigned integers, and back.
 std::uint64_t ordered(double v) {
-  const auto bits = std::bit_cast<std::uint64_t>(v);
+  const auto bits = kd::bit_cast<std::uint64_t>(v);
   return (bits >> 63) != 0 ? ~bits : bits | (std::uint64_t{1} << 63);
 }
 
 double from_ordered(std::uint64_t k) {
-  return std::bit_cast<double>((k >> 63) != 0 ? k & ~(std::uint64_t{1} << 63) : ~k);
+  return kd::bit_cast<double>((k >> 63) != 0 ? k & ~(std::uint64_t{1} << 63) : ~k);
 }
 
 }  // namespace
