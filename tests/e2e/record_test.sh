@@ -48,6 +48,12 @@ same_as_recording() {
   fail "window and recording differ ($1): $(cat "$work/compare.log")"
 }
 
+# F12 is the window's: a screenshot, and the title page stays (unrecorded).
+step xdotool key F12
+for _ in $(seq 100); do grep -q "screenshot written" "$work/draw.log" && break; sleep 0.1; done
+grep -q "screenshot written" "$work/draw.log" || fail "F12 wrote no screenshot"
+same_as_recording "the title page after F12"
+grep -q '^key' "$recording" && fail "F12 reached the program: $(cat "$recording")"
 point 630 470
 step xdotool key Return
 step xdotool type --delay 20 2.8
