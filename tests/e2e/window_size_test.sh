@@ -35,6 +35,7 @@ done <<'TABLE'
 3840x2160 - 2560x1920
 1920x1080 --scale=1 640x480
 1024x768 --scale=2 1280x960
+1280x1024 --fullscreen 1280x1024
 TABLE
 
 # Made smaller from outside, the window grows back to the minimum.
