@@ -6,11 +6,12 @@ KD_RUN_PACKAGES=(cmake ninja-build g++ pkg-config libpng-dev libfreetype-dev lib
   libx11-dev)
 # The X bitmap fonts let a test rebuild fonts/HELV.FON from its sources;
 # fonts-wine gives a test a real .FON file that nobody here wrote. Xvfb,
-# xdotool and ImageMagick run the window tests; clang builds the fuzzers;
+# xdotool and ImageMagick run the window tests, evilwm (a small window
+# manager) and xprop (x11-utils) the full-screen test with one; clang builds the fuzzers;
 # debootstrap, lintian, the desktop-file and AppStream validators, dpkg-dev and man
 # test the Debian package.
 KD_TEST_PACKAGES=(libsdl2-dev clang-format libgtest-dev libgmock-dev xfonts-75dpi xfonts-100dpi fonts-wine xvfb xdotool
-  imagemagick clang libclang-rt-14-dev debootstrap lintian desktop-file-utils appstream dpkg-dev fakeroot file man-db)
+  imagemagick evilwm x11-utils clang libclang-rt-14-dev debootstrap lintian desktop-file-utils appstream dpkg-dev fakeroot file man-db)
 KD_PACKAGES=("${KD_RUN_PACKAGES[@]}" "${KD_TEST_PACKAGES[@]}")
 
 # Installs the packages given (default: all of KD_PACKAGES) that are absent,

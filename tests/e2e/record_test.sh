@@ -31,22 +31,8 @@ step() { "$@"; sleep 0.05; }
 point() { step xdotool mousemove --window "$win" "$1" "$2"; }
 click() { point "$1" "$2"; step xdotool click 1; }
 
-# The window must show what the recording so far replays to; it catches up
-# when a diagram is done, so compare until it matches.
-same_as_recording() {
-  for _ in $(seq 80); do
-    cp "$recording" "$work/prefix.script"
-    "$replay" "$work/prefix.script" -o "$work/expected.png" 2>"$work/replay.log"
-    status=$?
-    [ $status -eq 2 ] || fail "the recording so far should wait for input, status $status: $(cat "$work/replay.log")"
-    if import -window "$win" "$work/actual.png" 2>/dev/null &&
-      "$compare" "$work/expected.png" "$work/actual.png" >"$work/compare.log" 2>&1; then
-      return 0
-    fi
-    sleep 0.25
-  done
-  fail "window and recording differ ($1): $(cat "$work/compare.log")"
-}
+# The window must show what the recording so far replays to.
+same_as_recording() { window_shows "$recording" "$1"; }
 
 # F12 is the window's: a screenshot, and the title page stays (unrecorded).
 step xdotool key F12

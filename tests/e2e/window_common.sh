@@ -31,3 +31,26 @@ start_xvfb() {
   for _ in $(seq 200); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
   xdotool getmouselocation >/dev/null 2>&1 || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
 }
+
+# window_shows SCRIPT WHAT [CROP]: waits until the window (or its part CROP,
+# WxH+X+Y) shows, pixel for pixel, what SCRIPT replays to; the window
+# catches up when a diagram is done. The replay must wait for more input.
+# Needs $replay, $compare and $win.
+window_shows() {
+  local script=$1 what=$2 crop=${3:-} status
+  for _ in $(seq 120); do
+    # A recording may grow meanwhile: replay it as it stands.
+    cp "$script" "$work/prefix.script"
+    "$replay" "$work/prefix.script" -o "$work/expected.png" 2>"$work/replay.log"
+    status=$?
+    [ $status -eq 2 ] ||
+      fail "the replay ($what) should wait for more input, status $status: $(cat "$work/replay.log")"
+    if import -window "$win" "$work/window.png" 2>/dev/null &&
+      convert "$work/window.png" ${crop:+-crop "$crop" +repage} "$work/actual.png" &&
+      "$compare" "$work/expected.png" "$work/actual.png" >"$work/compare.log" 2>&1; then
+      return 0
+    fi
+    sleep 0.25
+  done
+  fail "window and replay differ ($what): $(cat "$work/compare.log")"
+}

@@ -3,15 +3,30 @@
 # and clicking; the window's picture must equal, pixel for pixel, what
 # kolvaro-replay shows for the same input.
 #   window_test.sh KOLVARO_DRAW KOLVARO_REPLAY PNG_COMPARE CASE
-# CASE is "typical" (the typical run), "zoom" (a drag and a new diagram) or
-# "fullscreen" (Alt+Enter on and off on an X server without a window manager).
+# CASE is "typical" (the typical run), "zoom" (a drag and a new diagram),
+# "fullscreen" (Alt+Enter on and off on an X server without a window manager)
+# or "fullscreen_wm" (the same under a window manager, evilwm).
 set -u
 draw=$1 replay=$2 compare=$3 case=$4
 source "$(dirname "$0")/window_common.sh"
 start_xvfb 1024x768
+if [ "$case" = fullscreen_wm ]; then
+  evilwm -fn fixed >"$work/wm.log" 2>&1 &
+  wm_pid=$!
+  trap 'kill "$wm_pid" 2>/dev/null; e2e_cleanup' EXIT
+  # Up before the program starts: SDL looks for a window manager only then.
+  for _ in $(seq 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
+    sleep 0.1
+  done
+  xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id" || fail "no window manager: $(cat "$work/wm.log")"
+fi
 
 cd "$work"
-"$draw" 2>"$work/draw.log" &
+# Full screen moves the window under the pointer: only a recording knows
+# where that leaves the pointer, so those cases compare with it.
+recording="$work/recorded.script"
+"$draw" --record "$recording" 2>"$work/draw.log" &
 draw_pid=$!
 win=$(timeout 30 xdotool search --sync --name "Kolvaro-Draw 1.0" | head -n 1)
 [ -n "$win" ] || fail "no window: $(cat "$work/draw.log")"
@@ -26,20 +41,8 @@ text() { step xdotool type --delay 30 "$1"; echo "type $1" >>"$script"; }
 down() { step xdotool mousedown 1; echo "press left" >>"$script"; }
 up() { step xdotool mouseup 1; echo "release left" >>"$script"; }
 
-# The window must show what the replay of the input so far shows; it
-# catches up when a diagram is done, so compare until it matches.
-same_as_replay() {
-  "$replay" "$script" -o "$work/expected.png" 2>"$work/replay.log"
-  [ $? -eq 2 ] || fail "replay should wait for more input: $(cat "$work/replay.log")"
-  for _ in $(seq 120); do
-    if import -window "$win" "$work/actual.png" 2>/dev/null &&
-      "$compare" "$work/expected.png" "$work/actual.png" >"$work/compare.log" 2>&1; then
-      return 0
-    fi
-    sleep 0.25
-  done
-  fail "window and replay differ ($1): $(cat "$work/compare.log")"
-}
+# The window must show what the replay of the input so far shows.
+same_as_replay() { window_shows "$script" "$1"; }
 
 point 630 470
 key Return
@@ -53,9 +56,12 @@ if [ "$case" = zoom ]; then
   same_as_replay "the zoomed diagram"
 fi
 
-if [ "$case" = fullscreen ]; then
+if [ "$case" = fullscreen ] || [ "$case" = fullscreen_wm ]; then
   # The window covers the display, the picture letterboxed in its middle;
   # then it comes back as it was.
+  if [ "$case" = fullscreen_wm ]; then
+    kill -0 "$wm_pid" 2>/dev/null || fail "the window manager is gone: $(cat "$work/wm.log")"
+  fi
   geometry=$(xdotool getwindowgeometry "$win" | grep -E 'Position|Geometry')
   step xdotool key alt+Return
   for _ in $(seq 100); do
@@ -63,11 +69,7 @@ if [ "$case" = fullscreen ]; then
     sleep 0.1
   done
   xdotool getwindowgeometry "$win" | grep -q "Geometry: 1024x768" || fail "no full screen"
-  sleep 0.3
-  import -window "$win" "$work/full.png"
-  convert "$work/full.png" -crop 640x480+192+144 +repage "$work/middle.png"
-  "$compare" "$work/expected.png" "$work/middle.png" >"$work/compare.log" ||
-    fail "full screen differs from the replay: $(cat "$work/compare.log")"
+  window_shows "$recording" "full screen" 640x480+192+144
   step xdotool key alt+Return
   for _ in $(seq 100); do
     [ "$(xdotool getwindowgeometry "$win" | grep -E 'Position|Geometry')" = "$geometry" ] && break
@@ -75,7 +77,7 @@ if [ "$case" = fullscreen ]; then
   done
   [ "$(xdotool getwindowgeometry "$win" | grep -E 'Position|Geometry')" = "$geometry" ] ||
     fail "the window did not come back: $(xdotool getwindowgeometry "$win")"
-  same_as_replay "after full screen"
+  window_shows "$recording" "after full screen"
 fi
 
 # F12 writes the screen into the current directory, as the replay shows it;
