@@ -62,8 +62,11 @@ if command -v clang++ >/dev/null; then
     mask=$([ "$target" = fonts ] && echo 2 || echo 0)
     # The program target takes sessions up to 1000 bytes (a hundred drags).
     max_len=$([ "$target" = program ] && echo 1000 || echo 4096)
+    # The script target knows the format's words.
+    dict=()
+    [ -e "tests/fuzz/$target.dict" ] && dict=(-dict="tests/fuzz/$target.dict")
     if ! "build-fuzz/tests/fuzz/fuzz_$target" -max_total_time="$seconds" -close_fd_mask="$mask" \
-      -max_len="$max_len" \
+      -max_len="$max_len" "${dict[@]}" \
       -artifact_prefix=build-fuzz/findings/ -print_final_stats=1 \
       "$corpus" "tests/fuzz/corpus/$target" 2>&1 | tail -n 15; then
       :
