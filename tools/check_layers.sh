@@ -12,21 +12,17 @@ cd "${1:-$(dirname "$0")/..}"
 layers=(platform numeric picture gfx input screen record diagram dialogs app bin)
 hosts=(platform/script platform/sdl platform/web)
 
-rank() {
-  local i
-  for i in "${!layers[@]}"; do
-    [ "${layers[$i]}" = "$1" ] && { echo "$i"; return; }
-  done
-  echo -1
-}
+declare -A rank_of=()
+for i in "${!layers[@]}"; do rank_of[${layers[$i]}]=$i; done
 
-# The layer a path inside src/ belongs to: a host folder or the first folder.
+# The layer a path inside src/ belongs to, into $folder: a host folder or
+# the first folder.
 folder_of() {
   local h
   for h in "${hosts[@]}"; do
-    case "$1" in "$h"/*) echo "$h"; return ;; esac
+    case "$1" in "$h"/*) folder=$h; return ;; esac
   done
-  echo "${1%%/*}"
+  folder=${1%%/*}
 }
 
 is_host() {
@@ -38,8 +34,12 @@ is_host() {
 if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
   mapfile -t files < <(git ls-files -- 'src/*' 'tests/*' 'bench/*' 'tools/*' | grep -E '\.(h|hpp|c|cc|cpp)$')
 else
-  mapfile -t files < <(find src tests bench tools -type f \( -name '*.h' -o -name '*.hpp' -o -name '*.c' -o -name '*.cc' -o -name '*.cpp' \))
+  mapfile -t files < <(find src tests bench tools -type f 2>/dev/null \( -name '*.h' -o -name '*.hpp' -o -name '*.c' -o -name '*.cc' -o -name '*.cpp' \))
 fi
+# Only what is there (a file deleted but not yet committed is not).
+present=()
+for f in "${files[@]}"; do [ -f "$f" ] && present+=("$f"); done
+files=("${present[@]}")
 
 sdl_header='<(SDL[^/>]*\.h|SDL2/[^>]*)>'
 emscripten_header='<emscripten[^>]*>'
@@ -52,40 +52,42 @@ report() {
   bad=1
 }
 
-for file in "${files[@]}"; do
-  [ -f "$file" ] || continue
+# Every include line of every file, as FILE:LINE:TEXT, in one pass.
+while IFS= read -r hit; do
+  file=${hit%%:*}
+  rest=${hit#*:}
+  line=${rest%%:*}
+  text=${rest#*:}
+  where="$file:$line"
   from=""
-  case "$file" in src/*) from=$(folder_of "${file#src/}") ;; esac
-  while IFS= read -r hit; do
-    line=${hit%%:*}
-    text=${hit#*:}
-    where="$file:$line"
-    if [[ $text =~ $sdl_header ]] && [ "$from" != platform/sdl ]; then
-      report "$where" "only src/platform/sdl/ includes SDL" "$text"
+  case "$file" in src/*) folder_of "${file#src/}" && from=$folder ;; esac
+  if [[ $text =~ $sdl_header ]] && [ "$from" != platform/sdl ]; then
+    report "$where" "only src/platform/sdl/ includes SDL" "$text"
+  fi
+  if [[ $text =~ $emscripten_header ]] && [ "$from" != platform/web ]; then
+    report "$where" "only src/platform/web/ includes Emscripten" "$text"
+  fi
+  [ -n "$from" ] || continue
+  [[ $text =~ $quoted ]] || continue
+  target=${BASH_REMATCH[1]}
+  [[ $target == */* ]] || continue
+  folder_of "$target"
+  to=$folder
+  if is_host "$to"; then
+    if [ "$to" != "$from" ] && [ "$from" != bin ]; then
+      report "$where" "src/$from/ may not include the host in src/$to/ (only src/bin/ chooses a host)" "$text"
     fi
-    if [[ $text =~ $emscripten_header ]] && [ "$from" != platform/web ]; then
-      report "$where" "only src/platform/web/ includes Emscripten" "$text"
-    fi
-    [ -n "$from" ] || continue
-    [[ $text =~ $quoted ]] || continue
-    target=${BASH_REMATCH[1]}
-    [[ $target == */* ]] || continue
-    to=$(folder_of "$target")
-    to_rank=$(rank "$to")
-    if is_host "$to"; then
-      if [ "$to" != "$from" ] && [ "$from" != bin ]; then
-        report "$where" "src/$from/ may not include the host in src/$to/ (only src/bin/ chooses a host)" "$text"
-      fi
-      continue
-    fi
-    [ "$to_rank" -ge 0 ] || continue  # a library's header, not one of our folders
-    from_layer=$from
-    is_host "$from" && from_layer=platform
-    if [ "$to_rank" -gt "$(rank "$from_layer")" ]; then
-      report "$where" "src/$from/ may not include src/$to/, a layer above it (see README's folder table)" "$text"
-    fi
-  done < <(grep -nE '^[[:space:]]*#[[:space:]]*include' "$file" || true)
-done
+    continue
+  fi
+  [ -n "${rank_of[$to]+set}" ] || continue  # a library's header, not one of our folders
+  from_layer=$from
+  is_host "$from" && from_layer=platform
+  if [ -z "${rank_of[$from_layer]+set}" ]; then
+    report "$where" "src/$from/ is not a layer yet: add it to README's folder table and to layers in $0" "$text"
+  elif [ "${rank_of[$to]}" -gt "${rank_of[$from_layer]}" ]; then
+    report "$where" "src/$from/ may not include src/$to/, a layer above it (see README's folder table)" "$text"
+  fi
+done < <([ "${#files[@]}" -eq 0 ] || grep -nHE '^[[:space:]]*#[[:space:]]*include' "${files[@]}" || true)
 
 if [ "$bad" -ne 0 ]; then
   echo "Includes that run up a layer; move the code or the header to the right floor."
