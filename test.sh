@@ -41,9 +41,12 @@ cmake --build build-tsan -j "$jobs" --target diagram_test kernel_test program_te
 TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan --output-on-failure -j "$jobs" \
   -L '^(diagram_test|kernel_test|program_test)$'
 
-# The WebAssembly edition (tools/web_build.sh), its tests run by Node.
+# The WebAssembly edition (tools/web_build.sh), its tests run by Node: all
+# of them in the one-thread build, where threads meet in the pthreads build.
 tools/web_build.sh st
 ctest --test-dir build-web/st --output-on-failure -j "$jobs"
+tools/web_build.sh mt --target kernel_test diagram_test program_test
+ctest --test-dir build-web/mt --output-on-failure -j "$jobs" -R '^(kernel_test|diagram_test|program_test)$'
 
 # Fuzzing with libFuzzer, when clang is here (this script installs it), for
 # a bounded time: a minute each in CI, a few seconds otherwise.

@@ -5,7 +5,8 @@
 # For targets of the web host:
 #   KD_WEB_SUFFIX            "" (one thread) or "-mt" (pthreads): the output name's suffix
 #   KD_WEB_PAGE_LINK_OPTIONS link options of the page's module (browser, workers)
-#   kd_web_node_test(TARGET) links TARGET to run under Node and adds it to ctest
+#   kd_web_node_program(TARGET) links TARGET to run under Node (node TARGET.js)
+#   kd_web_node_test(TARGET) the same, and adds it to ctest
 
 set(KD_WEB_DEPS "" CACHE PATH "FreeType, libpng, zlib and GoogleTest built for WebAssembly")
 option(KD_WEB_THREADS "Build the pthreads variant (needs a cross-origin isolated page)" OFF)
@@ -37,12 +38,16 @@ else()
 endif()
 set(KD_WEB_PAGE_LINK_OPTIONS -sENVIRONMENT=web,worker ${KD_WEB_POOL})
 
-# Node 20 cannot fetch() the .wasm file by path: tests embed it. NODERAWFS
-# lets them read the goldens and fonts where they lie; the program finds
-# HELV.FON in its current folder (there is no /proc/self/exe to look beside).
-function(kd_web_node_test target)
+# Node 20 cannot fetch() the .wasm file by path: programs run by Node embed
+# it. NODERAWFS lets them read the goldens and fonts where they lie; the
+# program finds HELV.FON in its current folder (there is no /proc/self/exe
+# to look beside).
+function(kd_web_node_program target)
   target_link_options(${target} PRIVATE -sSINGLE_FILE=1 -sENVIRONMENT=node -sNODERAWFS=1
     -sEXIT_RUNTIME=1 ${KD_WEB_NODE_POOL})
+endfunction()
+function(kd_web_node_test target)
+  kd_web_node_program(${target})
   add_test(NAME ${target} COMMAND ${target} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/fonts)
 endfunction()
 

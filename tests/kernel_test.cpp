@@ -13,8 +13,10 @@
 #include "diagram/rows.h"
 #include "gfx/graphics.h"
 #include "numeric/bit_cast.h"
+#include "numeric/extended.h"
 #include "numeric/u128.h"
 #include "record/beschreibung.h"
+#include "record/seed_steps.h"
 #include "support/record_builder.h"
 #include "support/screen_fixture.h"
 #if !defined(__wasm__)
@@ -268,6 +270,27 @@ TEST(FastKernel, WholeOrbitsOfTheDiagramsSeeds) {
       }
     }
   });
+}
+
+// All 9991 seeds of a level-4 column, made as the diagram makes them, for a
+// few columns of the typical diagram (the reference once per column).
+TEST(FastKernel, WholeOrbitsOfTheLevel4Seeds) {
+  std::vector<double> seeds;
+  const numeric::Extended step(seed_step(4));
+  for (double xa = 0.001; xa <= 1.0; xa = (numeric::Extended(xa) + step).to_double()) {
+    seeds.push_back(xa);
+  }
+  ASSERT_EQ(seeds.size(), 9991u);
+  std::vector<double> fast(seeds.size()), ref(seeds.size());
+  for (double r : {4.0, 3.0, 3.5699456, 3.8284}) {
+    orbit_reference_kernel(r, seeds.data(), ref.data(), seeds.size());
+    on_every_target([&] {
+      orbit_fast_kernel(r, seeds.data(), fast.data(), seeds.size());
+      for (std::size_t i = 0; i < seeds.size(); ++i) {
+        ASSERT_TRUE(same(fast[i], ref[i])) << "r=" << r << " seed=" << seeds[i];
+      }
+    });
+  }
 }
 
 // The row table against the row formula: random values, the bounds, values
