@@ -10,6 +10,11 @@
 //   kernel_check merge START END   how many steps merging bit-identical
 //                                  orbits would save, beyond the cycle
 //                                  shortcut, on a level-4 diagram
+//   kernel_check balance START END [THREADS]
+//                                  times each work item of a level-4 diagram
+//                                  on one thread, then plays the workers'
+//                                  queue with items of a column and of 1040
+//                                  seeds: busiest thread over the mean
 //   kernel_check rows              time of a row from the table and by the
 //                                  formula, per value
 //   kernel_check diagram LEVEL START END [THREADS [null]]
@@ -242,6 +247,44 @@ int merge_potential(float start, float end) {
   return 0;
 }
 
+// The busiest of `threads` workers over the mean, each taking the next item
+// in order when it is free.
+double busiest_over_mean(const std::vector<double>& costs, unsigned threads) {
+  std::vector<double> busy(threads, 0.0);
+  double total = 0;
+  for (double c : costs) {
+    *std::min_element(busy.begin(), busy.end()) += c;
+    total += c;
+  }
+  return *std::max_element(busy.begin(), busy.end()) / (total / threads);
+}
+
+int balance(float start, float end, unsigned threads) {
+  const std::vector<double> rs = column_rs(start, end);
+  const std::vector<double> seeds = level4_seeds();
+  constexpr std::size_t kItem = 1040;
+  std::vector<double> items, columns;
+  std::vector<double> out(kItem);
+  for (double r : rs) {
+    double column = 0;
+    for (std::size_t i = 0; i < seeds.size(); i += kItem) {
+      const std::size_t n = std::min(kItem, seeds.size() - i);
+      const auto t0 = std::chrono::steady_clock::now();
+      kd::orbit_fast_kernel(r, seeds.data() + i, out.data(), n);
+      const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+      items.push_back(t);
+      column += t;
+    }
+    columns.push_back(column);
+  }
+  std::printf(
+      "r %g-%g, %u threads: busiest over mean %.3f with a column an item, %.3f with "
+      "%zu seeds an item\n",
+      start, end, threads, busiest_over_mean(columns, threads), busiest_over_mean(items, threads),
+      kItem);
+  return 0;
+}
+
 int time_rows() {
   kd::Beschreibung b{};
   b.ZAufloesung = 500;
@@ -307,6 +350,10 @@ int main(int argc, char** argv) {
                           argc > 3 ? static_cast<std::size_t>(std::atol(argv[3])) : SIZE_MAX);
   }
   if (mode == "rows") return time_rows();
+  if (mode == "balance" && argc > 3) {
+    return balance(static_cast<float>(std::atof(argv[2])), static_cast<float>(std::atof(argv[3])),
+                   argc > 4 ? static_cast<unsigned>(std::atoi(argv[4])) : cores());
+  }
   if (mode == "merge" && argc > 3) {
     return merge_potential(static_cast<float>(std::atof(argv[2])),
                            static_cast<float>(std::atof(argv[3])));
