@@ -29,6 +29,14 @@ ctest --test-dir build --output-on-failure -j "$jobs"
 # Installed into a prefix and, as a .deb, into a clean Debian root.
 tools/package_test.sh build
 
+# A new user's way in: git clone and ./run.sh on a fresh Debian root, up to
+# the first window, so the light package set of run.sh stays enough.
+if [ "$(id -u)" -eq 0 ] && git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+  bench/first_window.sh
+else
+  echo "The fresh-root run.sh check needs root and a git checkout: skipped"
+fi
+
 cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKD_WERROR=ON -DKD_SANITIZE=ON
 cmake --build build-sanitize -j "$jobs"
 ctest --test-dir build-sanitize --output-on-failure -j "$jobs"

@@ -32,10 +32,13 @@ git clone -q --bare "$repo" "$root/srv/repo.git"
 git -C "$root/srv/repo.git" update-ref refs/heads/measured "$(git -C "$repo" rev-parse "$ref")"
 git -C "$root/srv/repo.git" symbolic-ref HEAD refs/heads/measured
 
-display=:$((60 + RANDOM % 200))
+n=$((60 + RANDOM % 200))
+while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
+display=:$n
 Xvfb "$display" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb_pid=$!
-for _ in $(seq 50); do [ -S "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.1; done
+for _ in $(seq 100); do [ -S "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
+[ -S "/tmp/.X11-unix/X$n" ] || { echo "Xvfb did not start on $display" >&2; exit 1; }
 mkdir -p "$root/tmp/.X11-unix"
 mount --bind /tmp/.X11-unix "$root/tmp/.X11-unix"
 
@@ -49,18 +52,17 @@ chroot "$root" env DISPLAY="$display" HOME=/root bash -c \
   done >"$work/run.log" &
 run_pid=$!
 seen=
-while kill -0 "$run_pid" 2>/dev/null; do
+# However slow the machine, a new user would have given up after 15 minutes.
+deadline=$((SECONDS + 900))
+while kill -0 "$run_pid" 2>/dev/null && [ $SECONDS -lt $deadline ]; do
   if DISPLAY=$display xdotool search --onlyvisible --name 'Kolvaro-Draw' >/dev/null 2>&1; then
     seen=$(date +%s.%N)
     break
   fi
   sleep 0.2
 done
-pkill_ids=$(pgrep -f "build/src/kolvaro-draw" || true)
-for id in $pkill_ids; do
-  # Only the program started inside this root.
-  [ "$(readlink "/proc/$id/root")" = "$root" ] && kill "$id"
-done
+# The program, or whatever still runs when time is up, inside this root only.
+kd_root_kill "$root"
 wait "$run_pid" 2>/dev/null || true
 # KD_FIRST_WINDOW_LOG keeps the timed log of the run for a closer look.
 [ -n "${KD_FIRST_WINDOW_LOG:-}" ] && cp "$work/run.log" "$KD_FIRST_WINDOW_LOG"

@@ -42,10 +42,20 @@ kd_root_unmount() {
   return 0
 }
 
+# Ends every process running inside a root (only ours run there), by id.
+kd_root_kill() {
+  local root=$1 p
+  for p in /proc/[0-9]*; do
+    [ "$(readlink "$p/root" 2>/dev/null)" = "$root" ] && kill "${p#/proc/}" 2>/dev/null
+  done
+  return 0
+}
+
 # Removes a copied root, but never while anything is still mounted in it.
 kd_root_remove() {
   local root=$1
   [ -d "$root" ] || return 0
+  kd_root_kill "$root"
   kd_root_unmount "$root"
   if grep -q " $root/" /proc/mounts; then
     echo "still mounted in $root; left in place" >&2
