@@ -6,9 +6,9 @@
 
 namespace kd::test {
 
-// A few steps of the map in plain double: deterministic and cheap, with the
-// real kernel's kinds of output (values in the range, values beyond it,
-// escaped orbits up to inf and NaN). The real kernels have differential
+// Four steps of the map in plain double for one seed in eight, NaN (an
+// escaped orbit) for the rest: deterministic and cheap, with the real
+// kernel's kinds of output (values in the range, beyond it, inf, NaN). The real kernels have differential
 // tests of their own; a harness that runs the whole program many times a
 // second uses this one.
 void cheap_orbit_kernel(double r, const double* seeds, double* out, std::size_t n);
