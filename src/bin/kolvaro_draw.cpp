@@ -37,10 +37,12 @@ std::string screenshot(const kd::platform::Framebuffer& fb) {
   try {
     std::filesystem::path path =
         kd::write_screenshot(fb, std::filesystem::current_path(), std::time(nullptr));
-    std::fprintf(stderr, "%s: screenshot written to %s\n", kName, path.c_str());
-    return "screenshot " + path.string();
+    const std::string shown = kd::platform::printable(path.string());
+    std::fprintf(stderr, "%s: screenshot written to %s\n", kName, shown.c_str());
+    return "screenshot " + shown;
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "%s: screenshot failed: %s\n", kName, e.what());
+    std::fprintf(stderr, "%s: screenshot failed: %s\n", kName,
+                 kd::platform::printable(e.what()).c_str());
     return "screenshot failed, see the terminal";
   }
 }

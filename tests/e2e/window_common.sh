@@ -20,16 +20,33 @@ fail() {
 }
 
 # Starts an X server of that screen size (e.g. 1024x768) on a display it
-# picks itself, so tests may run side by side, and exports DISPLAY.
+# picks itself, so tests may run side by side, and exports DISPLAY. Servers
+# starting at the same moment can race for a display, and the loser ends:
+# then it starts again.
 start_xvfb() {
-  rm -f "$work/display"
-  Xvfb -displayfd 3 -screen 0 "$1x24" -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-  xvfb_pid=$!
-  for _ in $(seq 400); do [ -s "$work/display" ] && break; sleep 0.05; done
-  [ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-  export DISPLAY=":$(head -n 1 "$work/display")"
-  for _ in $(seq 200); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
-  xdotool getmouselocation >/dev/null 2>&1 || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+  local attempt
+  for attempt in 1 2 3; do
+    rm -f "$work/display"
+    Xvfb -displayfd 3 -screen 0 "$1x24" -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+    xvfb_pid=$!
+    for _ in $(seq 400); do
+      [ -s "$work/display" ] || ! kill -0 "$xvfb_pid" 2>/dev/null && break
+      sleep 0.05
+    done
+    if [ -s "$work/display" ]; then
+      export DISPLAY=":$(head -n 1 "$work/display")"
+      for _ in $(seq 200); do
+        kill -0 "$xvfb_pid" 2>/dev/null || break
+        xdotool getmouselocation >/dev/null 2>&1 && sleep 0.2 && kill -0 "$xvfb_pid" 2>/dev/null &&
+          return 0
+        sleep 0.1
+      done
+    fi
+    kill "$xvfb_pid" 2>/dev/null
+    wait "$xvfb_pid" 2>/dev/null
+    xvfb_pid=""
+  done
+  fail "Xvfb did not start: $(cat "$work/xvfb.log")"
 }
 
 # window_shows SCRIPT WHAT [CROP]: waits until the window (or its part CROP,
