@@ -5,7 +5,7 @@
 work=$(mktemp -d)
 xvfb_pid="" draw_pid=""
 e2e_cleanup() {
-  [ -n "$draw_pid" ] && kill -9 "$draw_pid" 2>/dev/null
+  [ -n "$draw_pid" ] && { kill -9 "$draw_pid" && wait "$draw_pid"; } 2>/dev/null
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
   rm -rf "$work"
 }
