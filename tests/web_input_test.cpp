@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/machine.h"
 #include "platform/web/web_events.h"
+#include "platform/web/web_frame.h"
 #include "platform/web/web_keys.h"
 
 namespace kd::platform {
@@ -143,6 +146,35 @@ TEST(WebEventQueue, AComputationTakesNothingAndWithoutADriverPointerEventsPassWi
   EXPECT_TRUE(q.deliver_one(m, PumpReason::kKeyboard));
   EXPECT_EQ(m.mouse.host_button_bits(), 1);
   EXPECT_TRUE(q.empty());
+}
+
+TEST(FrameDiff, SendsTheWholeScreenFirstThenOnlyTheRectangleAroundWhatChanged) {
+  Framebuffer fb;
+  FrameDiff diff;
+  std::vector<std::uint8_t> rgba;
+  std::optional<FrameDiff::Rect> r = diff.update(fb, rgba);
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->width, kScreenWidth);
+  EXPECT_EQ(r->height, kScreenHeight);
+  EXPECT_EQ(rgba.size(), static_cast<std::size_t>(kScreenWidth) * kScreenHeight * 4);
+  EXPECT_FALSE(diff.update(fb, rgba));
+
+  fb.set(10, 7, 4);     // red
+  fb.set(3, 5, 15);     // white
+  fb.set(639, 479, 0);  // unchanged
+  r = diff.update(fb, rgba);
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->x, 3);
+  EXPECT_EQ(r->y, 5);
+  EXPECT_EQ(r->width, 8);
+  EXPECT_EQ(r->height, 3);
+  ASSERT_EQ(rgba.size(), 8u * 3 * 4);
+  const std::uint8_t white[] = {0xFF, 0xFF, 0xFF, 0xFF}, red[] = {0xAA, 0x00, 0x00, 0xFF},
+                     black[] = {0, 0, 0, 0xFF};
+  EXPECT_TRUE(std::equal(white, white + 4, &rgba[0]));
+  EXPECT_TRUE(std::equal(black, black + 4, &rgba[4]));
+  EXPECT_TRUE(std::equal(red, red + 4, &rgba[(2 * 8 + 7) * 4]));
+  EXPECT_FALSE(diff.update(fb, rgba));
 }
 
 }  // namespace

@@ -22,7 +22,10 @@
     status: null,      // 0 ended by the program, 2 a script ran out, 1 an error
     message: '',
     runs: 0,
-    timings: [],       // ms from the input that started each computation to its last column
+    // Each computation: ms from the input that started it to its last
+    // column, and the ms and turns the browser had meanwhile.
+    timings: [],
+    yields: [],
   };
   window.kolvaro = kolvaro;
 
@@ -59,11 +62,8 @@
   followPixelRatio();
   fit();
 
-  function download(bytes) {
-    const d = new Date();
-    const two = (n) => String(n).padStart(2, '0');
-    const name = `kolvaro-draw-${d.getFullYear()}${two(d.getMonth() + 1)}${two(d.getDate())}-` +
-                 `${two(d.getHours())}${two(d.getMinutes())}${two(d.getSeconds())}.png`;
+  // The program names the file as the desktop does.
+  function download(bytes, name) {
     const url = URL.createObjectURL(new Blob([bytes], { type: 'image/png' }));
     const a = document.createElement('a');
     a.href = url;
@@ -82,6 +82,13 @@
     const at = module._kd_web_png_data();
     return module.HEAPU8.slice(at, at + size);
   };
+  function screenshot() {
+    if (!module) return;
+    const size = module._kd_web_png();
+    if (size <= 0) return;
+    const at = module._kd_web_png_data();
+    download(module.HEAPU8.slice(at, at + size), module.UTF8ToString(module._kd_web_png_name()));
+  }
 
   function lineOf(text, number) {
     const lines = text.split('\n');
@@ -90,8 +97,8 @@
 
   // The program's doors into the page (see src/platform/web/web_host.cpp).
   const page = {
-    show(rgba) {
-      ctx.putImageData(new ImageData(new Uint8ClampedArray(rgba.buffer), W, H), 0, 0);
+    show(rgba, x, y, width, height) {
+      ctx.putImageData(new ImageData(new Uint8ClampedArray(rgba.buffer), width, height), x, y);
     },
     cursor(visible) {
       canvas.style.cursor = visible ? 'default' : 'none';
@@ -121,8 +128,9 @@
                           : 'Running: the keyboard and the mouse go to the program.');
       return script;
     },
-    computed(ms) {
+    computed(ms, yieldedMs, turns) {
       kolvaro.timings.push(ms);
+      kolvaro.yields.push({ ms: yieldedMs, turns });
     },
     ended(status, message) {
       kolvaro.state = 'ended';
@@ -154,10 +162,7 @@
     script = scriptBox.value.trim() === '' ? null : scriptBox.value;
     restart();
   });
-  shotButton.addEventListener('click', () => {
-    const png = window.kolvaroScreenPNG();
-    if (png) download(png);
-  });
+  shotButton.addEventListener('click', screenshot);
 
   // The keyboard: everything typed outside the page's own controls.
   function forProgram(target) {

@@ -6,21 +6,24 @@
 #include <stdexcept>
 
 #include "platform/machine.h"
-#include "platform/palette.h"
 #include "platform/web/web_events.h"
 #include "platform/web/web_keys.h"
 
 // The page's side (web/kolvaro.js) is Module.kolvaroPage; these are its doors.
 // JavaScript inside: clang-format would split its operators.
 // clang-format off
-EM_JS(void, kd_page_show, (const std::uint8_t* rgba, int size),
-      { Module.kolvaroPage.show(HEAPU8.slice(rgba, rgba + size)); });
+EM_JS(void, kd_page_show, (const std::uint8_t* rgba, int x, int y, int width, int height), {
+  Module.kolvaroPage.show(HEAPU8.slice(rgba, rgba + width * height * 4), x, y, width, height);
+});
 EM_JS(void, kd_page_cursor, (int visible), { Module.kolvaroPage.cursor(visible != 0); });
-EM_JS(void, kd_page_computed, (double ms), { Module.kolvaroPage.computed(ms); });
+EM_JS(void, kd_page_computed, (double ms, double yielded_ms, int yields), {
+  Module.kolvaroPage.computed(ms, yielded_ms, yields);
+});
 EM_JS(void, kd_page_ended, (int status, const char* message),
       { Module.kolvaroPage.ended(status, UTF8ToString(message)); });
-EM_JS(void, kd_page_download, (const std::uint8_t* png, int size),
-      { Module.kolvaroPage.download(HEAPU8.slice(png, png + size)); });
+EM_JS(void, kd_page_download, (const std::uint8_t* png, int size, const char* name), {
+  Module.kolvaroPage.download(HEAPU8.slice(png, png + size), UTF8ToString(name));
+});
 EM_JS(char*, kd_page_script, (), {
   const text = Module.kolvaroPage.script();
   if (!text) return 0;
@@ -47,7 +50,7 @@ WebEventQueue g_events;
 
 }  // namespace
 
-WebHost::WebHost() : rgba_(static_cast<std::size_t>(kScreenWidth) * kScreenHeight * 4) {
+WebHost::WebHost() {
   if (g_host != nullptr) throw std::logic_error("one web host per page");
   g_host = this;
 }
@@ -79,17 +82,9 @@ void WebHost::show(bool force) {
   const double now = emscripten_get_now();
   if (fb_->generation() == shown_generation_) return;
   if (!force && now - last_show_ms_ < kFrameMs) return;
-  std::uint8_t* out = rgba_.data();
-  const std::uint8_t* src = fb_->data();
-  for (std::size_t i = 0; i < static_cast<std::size_t>(kScreenWidth) * kScreenHeight; ++i) {
-    const Rgb& c = kPalette[src[i] & 0x0F];
-    out[0] = c.r;
-    out[1] = c.g;
-    out[2] = c.b;
-    out[3] = 0xFF;
-    out += 4;
+  if (const std::optional<FrameDiff::Rect> r = frame_.update(*fb_, rgba_)) {
+    kd_page_show(rgba_.data(), r->x, r->y, r->width, r->height);
   }
-  kd_page_show(rgba_.data(), static_cast<int>(rgba_.size()));
   shown_generation_ = fb_->generation();
   last_show_ms_ = now;
 }
@@ -106,6 +101,10 @@ void WebHost::maybe_yield() {
   show(true);
   kd_page_yield();
   last_yield_ms_ = emscripten_get_now();
+  if (busy_since_ms_ >= 0) {
+    busy_yielded_ms_ += last_yield_ms_ - now;
+    ++busy_yields_;
+  }
 }
 
 void WebHost::wait_for_page(double max_ms) {
@@ -127,12 +126,16 @@ void WebHost::note_pump(PumpReason reason) {
   // for the page's benchmark.
   const double now = emscripten_get_now();
   if (reason == PumpReason::kBusy) {
-    if (busy_since_ms_ < 0) busy_since_ms_ = last_input_pump_ms_;
+    if (busy_since_ms_ < 0) {
+      busy_since_ms_ = last_input_pump_ms_;
+      busy_yielded_ms_ = 0;
+      busy_yields_ = 0;
+    }
     last_busy_ms_ = now;
     return;
   }
   if (busy_since_ms_ >= 0) {
-    kd_page_computed(last_busy_ms_ - busy_since_ms_);
+    kd_page_computed(last_busy_ms_ - busy_since_ms_, busy_yielded_ms_, busy_yields_);
     busy_since_ms_ = -1;
   }
   last_input_pump_ms_ = now;
@@ -209,8 +212,10 @@ int WebHost::key_from_page(const char* code, std::uint32_t typed, int modifiers)
   if (k.owner == KeyOwner::kProgram) {
     g_events.key(k.stroke);
   } else if (k.owner == KeyOwner::kScreenshot) {
-    const std::vector<std::uint8_t>& png = screen_png();
-    if (!png.empty()) kd_page_download(png.data(), static_cast<int>(png.size()));
+    const Screenshot& png = screen_png();
+    if (!png.bytes.empty()) {
+      kd_page_download(png.bytes.data(), static_cast<int>(png.bytes.size()), png.name.c_str());
+    }
   }
   return static_cast<int>(k.owner);
 }
@@ -223,10 +228,10 @@ void WebHost::restart_from_page() {
   restart_ = true;
 }
 
-const std::vector<std::uint8_t>& WebHost::screen_png() {
-  png_bytes_.clear();
-  if (fb_ != nullptr && png_) png_bytes_ = png_(*fb_);
-  return png_bytes_;
+const WebHost::Screenshot& WebHost::screen_png() {
+  png_ = Screenshot{};
+  if (fb_ != nullptr && png_writer_) png_ = png_writer_(*fb_);
+  return png_;
 }
 
 }  // namespace kd::platform
@@ -247,15 +252,21 @@ EMSCRIPTEN_KEEPALIVE void kd_web_restart() {
   if (kd::platform::g_host != nullptr) kd::platform::g_host->restart_from_page();
 }
 
-// The current screen as PNG: its size, then its bytes (valid until the next call).
+// The current screen as PNG: its size, then its bytes and its file name
+// (valid until the next call).
 EMSCRIPTEN_KEEPALIVE int kd_web_png() {
   if (kd::platform::g_host == nullptr) return 0;
-  return static_cast<int>(kd::platform::g_host->screen_png().size());
+  return static_cast<int>(kd::platform::g_host->screen_png().bytes.size());
 }
 
 EMSCRIPTEN_KEEPALIVE const std::uint8_t* kd_web_png_data() {
   if (kd::platform::g_host == nullptr) return nullptr;
-  return kd::platform::g_host->last_png().data();
+  return kd::platform::g_host->last_png().bytes.data();
+}
+
+EMSCRIPTEN_KEEPALIVE const char* kd_web_png_name() {
+  if (kd::platform::g_host == nullptr) return "";
+  return kd::platform::g_host->last_png().name.c_str();
 }
 
 }  // extern "C"

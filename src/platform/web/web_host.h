@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/host.h"
+#include "platform/web/web_frame.h"
 
 namespace kd::platform {
 
@@ -18,15 +19,20 @@ namespace kd::platform {
 // machine anew.
 class WebHost : public Host {
  public:
-  // Encodes a screen as a PNG file's bytes; the host itself knows no PNG.
-  using PngWriter = std::function<std::vector<std::uint8_t>(const Framebuffer&)>;
+  // A screen as the desktop's screenshot file: its name and its bytes.
+  struct Screenshot {
+    std::string name;
+    std::vector<std::uint8_t> bytes;
+  };
+  // Encodes a screen as PNG; the host itself knows no PNG.
+  using PngWriter = std::function<Screenshot(const Framebuffer&)>;
 
   WebHost();
   ~WebHost() override;
   WebHost(const WebHost&) = delete;
   WebHost& operator=(const WebHost&) = delete;
 
-  void on_png(PngWriter writer) { png_ = std::move(writer); }
+  void on_png(PngWriter writer) { png_writer_ = std::move(writer); }
   // Where the next run's events come from: the page, or a script host
   // when the page plays a script (the page's own input is then ignored).
   void play(Host* script) { script_ = script; }
@@ -48,8 +54,8 @@ class WebHost : public Host {
   void pointer_from_page(int x, int y, int buttons);
   void restart_from_page();
   // The current screen as PNG, kept until the next call; empty without a screen.
-  const std::vector<std::uint8_t>& screen_png();
-  const std::vector<std::uint8_t>& last_png() const { return png_bytes_; }
+  const Screenshot& screen_png();
+  const Screenshot& last_png() const { return png_; }
 
  private:
   void maybe_yield();
@@ -60,12 +66,16 @@ class WebHost : public Host {
 
   const Framebuffer* fb_ = nullptr;
   Host* script_ = nullptr;
-  PngWriter png_;
-  std::vector<std::uint8_t> png_bytes_;
+  PngWriter png_writer_;
+  Screenshot png_;
+  FrameDiff frame_;
   std::vector<std::uint8_t> rgba_;
   std::uint64_t shown_generation_ = ~std::uint64_t{0};
   double last_yield_ms_ = 0, last_show_ms_ = 0;
+  // A computation's span, and the time the browser had meanwhile.
   double busy_since_ms_ = -1, last_input_pump_ms_ = 0, last_busy_ms_ = 0;
+  double busy_yielded_ms_ = 0;
+  int busy_yields_ = 0;
   bool restart_ = false;
   int cursor_shown_ = -1;
 };
