@@ -3,6 +3,8 @@
 // the page asks.
 
 #include <cstdio>
+#include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -10,34 +12,37 @@
 #include <string>
 
 #include "app/program.h"
-#include "picture/png_io.h"
+#include "bin/screenshot.h"
 #include "platform/machine.h"
 #include "platform/script/script_host.h"
 #include "platform/web/web_host.h"
 
 namespace {
 
-// The same PNG the desktop writes, through the in-memory file system.
-std::vector<std::uint8_t> screen_png(const kd::platform::Framebuffer& fb) {
-  const char* path = "/tmp/kolvaro-screen.png";
+// The desktop's screenshot file, written into the in-memory file system
+// and read back for the page.
+kd::platform::WebHost::Screenshot screenshot(const kd::platform::Framebuffer& fb) {
+  const std::filesystem::path dir = "/tmp/screenshots";
+  kd::platform::WebHost::Screenshot shot;
   try {
-    kd::picture::write_png(path, kd::picture::capture(fb));
+    std::filesystem::create_directories(dir);
+    const std::filesystem::path path = kd::write_screenshot(fb, dir, std::time(nullptr));
+    std::ifstream in(path, std::ios::binary);
+    shot.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    shot.name = path.filename().string();
+    std::filesystem::remove(path);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "kolvaro-web: screenshot failed: %s\n", e.what());
-    return {};
+    shot = {};
   }
-  std::ifstream in(path, std::ios::binary);
-  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                  std::istreambuf_iterator<char>());
-  std::remove(path);
-  return bytes;
+  return shot;
 }
 
 }  // namespace
 
 int main() {
   kd::platform::WebHost host;
-  host.on_png(screen_png);
+  host.on_png(screenshot);
   // The last run's machine stays, so its screen can still be saved.
   std::unique_ptr<kd::platform::Machine> machine;
   while (true) {
