@@ -55,6 +55,9 @@ tools/web_build.sh st
 ctest --test-dir build-web/st --output-on-failure -j "$jobs"
 tools/web_build.sh mt --target kernel_test diagram_test program_test
 ctest --test-dir build-web/mt --output-on-failure -j "$jobs" -R '^(kernel_test|diagram_test|program_test)$'
+# The web page in Debian's Chromium (tests/web/): real keys and mouse,
+# with and without the isolation headers, against kolvaro-replay.
+tests/web/web_test.sh build/src/kolvaro-replay
 
 # Fuzzing with libFuzzer, when clang is here (this script installs it), for
 # a bounded time: a minute each in CI, a few seconds otherwise.

@@ -181,6 +181,42 @@ async function interactive(browser, url, variant) {
   console.log(`web test ${variant}: typical run, zoom, screenshot, Ende and restart passed`);
 }
 
+// The largest whole number of device pixels per screen pixel that fits,
+// following the window's size and the device pixel ratio; crisp pixels.
+async function layout(browser, url) {
+  const cases = [
+    { viewport: { width: 1300, height: 1010 }, dpr: 1, css: 1280 },
+    { viewport: { width: 1300, height: 1010 }, dpr: 2, css: 1280 },  // 4 device pixels a pixel
+    { viewport: { width: 700, height: 600 }, dpr: 2, css: 640 },
+    { viewport: { width: 1300, height: 1010 }, dpr: 1.5, css: 640 * 3 / 1.5 },
+    { viewport: { width: 700, height: 600 }, dpr: 1.5, css: 640 / 1.5 },
+  ];
+  for (const c of cases) {
+    const context = await browser.newContext({ viewport: c.viewport, deviceScaleFactor: c.dpr });
+    const page = await context.newPage();
+    await page.goto(url);
+    await waitState(page, 'running');
+    const got = await page.evaluate(() => {
+      const st = getComputedStyle(document.getElementById('screen'));
+      return { width: parseFloat(st.width), height: parseFloat(st.height), crisp: st.imageRendering };
+    });
+    // CSS lengths are kept in 1/64 pixel.
+    if (Math.abs(got.width - c.css) > 0.05 || Math.abs(got.height - c.css * 0.75) > 0.05 ||
+        got.crisp !== 'pixelated') {
+      fail(`at ${c.viewport.width}x${c.viewport.height}, ratio ${c.dpr}: the canvas is ` +
+           `${got.width}x${got.height} CSS pixels, ${got.crisp}; expected ${c.css} wide, pixelated`);
+    }
+    if (c === cases[0]) {
+      // A smaller window: the next smaller whole scale, at once.
+      await page.setViewportSize({ width: 700, height: 600 });
+      await page.waitForFunction(() => document.getElementById('screen').style.width === '640px',
+                                 null, { timeout: 5000 });
+    }
+    await context.close();
+  }
+  console.log('web test layout: whole device pixels per screen pixel, crisp, at every size and ratio');
+}
+
 async function replayInPage(browser, url, scriptName, scriptText, wantStatus) {
   const page = await browser.newPage();
   const errors = [];
@@ -219,6 +255,7 @@ try {
   const plain = await serve(site, false);
   servers.push(plain);
 
+  await layout(browser, plain.url);
   await interactive(browser, isolated.url, 'workers');
   await interactive(browser, plain.url, 'single-thread');
 
