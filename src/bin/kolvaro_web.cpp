@@ -46,7 +46,7 @@ int main() {
   // The last run's machine stays, so its screen can still be saved.
   std::unique_ptr<kd::platform::Machine> machine;
   while (true) {
-    const std::string script_text = host.page_script();
+    const std::string script_text = host.next_script();
     int status = 0;
     std::string message;
     try {

@@ -138,6 +138,9 @@ async function interactive(browser, url, variant) {
   await d.key('Tab');
   await d.key('Enter', 'Return');
   await check('typical');
+  // The browser had its turns during the computation: the screen filled as it went.
+  const turns = await page.evaluate(() => window.kolvaro.yields[0].turns);
+  if (!(turns >= 2)) fail(`${variant}: the page was shown ${turns} times during the diagram`);
 
   await d.point(435, 400);
   await d.down();
@@ -176,6 +179,13 @@ async function interactive(browser, url, variant) {
   await page.waitForFunction(() => window.kolvaro.runs === 3 && window.kolvaro.state === 'ended',
                              null, { timeout: 60000 });
   if ((await page.evaluate(() => window.kolvaro.status)) !== 2) fail(`${variant}: Play did not play`);
+  // A malformed script is named under the screen, and nothing runs.
+  await page.locator('#script').fill('key Return\nfrobnicate 3\n');
+  await page.locator('#play').click();
+  await page.waitForFunction(() => window.kolvaro.runs === 4 && window.kolvaro.state === 'ended',
+                             null, { timeout: 60000 });
+  const bad = await page.locator('#status').textContent();
+  if (!/script line 2: unknown command/.test(bad)) fail(`${variant}: a bad script gives "${bad}"`);
   if (errors.length) fail(`${variant}: console errors: ${errors.join(' | ')}`);
   await context.close();
   console.log(`web test ${variant}: typical run, zoom, screenshot, Ende and restart passed`);

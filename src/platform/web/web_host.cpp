@@ -62,14 +62,14 @@ WebHost::~WebHost() {
 void WebHost::start(Machine& m) {
   fb_ = &m.fb;
   if (script_ != nullptr) script_->start(m);
-  restart_ = false;
   g_events.clear();
   shown_generation_ = ~std::uint64_t{0};
   busy_since_ms_ = -1;
   cursor_shown_ = -1;
 }
 
-std::string WebHost::page_script() const {
+std::string WebHost::next_script() {
+  restart_ = false;
   char* text = kd_page_script();
   if (text == nullptr) return {};
   std::string out(text);

@@ -42,8 +42,8 @@ class WebHost : public Host {
   void wait(Machine& m) override;
   void present(const Framebuffer& fb) override;
 
-  // The script the page asks to play, empty for a normal run.
-  std::string page_script() const;
+  // A run begins: the script the page asks to play, empty for a normal run.
+  std::string next_script();
   // Tells the page how the run ended (0 ended by the program, 2 a script
   // ran out, 1 an error), shows the last screen, and waits until the page
   // asks to start again.
