@@ -3,11 +3,13 @@
 // skip), the fast kernel on whole orbits of the level-4 seeds of the
 // typical diagram (r 2.8 to 4, 500 columns, every fourth column), and the
 // reference step. Whole orbits count 601 steps per seed, skipped or not.
+// Times are the process's CPU time, which a busy machine disturbs less than
+// the clock on the wall.
 //
 //   kernel_steps
 
-#include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <random>
 #include <vector>
 
@@ -17,8 +19,8 @@
 
 namespace {
 
-double seconds_since(std::chrono::steady_clock::time_point t0) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+double seconds_since(std::clock_t t0) {
+  return static_cast<double>(std::clock() - t0) / CLOCKS_PER_SEC;
 }
 
 void report(const char* what, double steps, double seconds, double sum) {
@@ -39,7 +41,7 @@ int main() {
   for (double& v : x) v = unit(rng);
 
   double sum = 0;
-  auto t0 = std::chrono::steady_clock::now();
+  std::clock_t t0 = std::clock();
   const int rounds = 1000;
   for (int k = 0; k < rounds; ++k) {
     kd::orbit_fast_steps(rs(rng), x.data(), y.data(), n, 1);
@@ -55,7 +57,7 @@ int main() {
   std::vector<double> out(seeds.size());
   const int columns = 125;
   sum = 0;
-  t0 = std::chrono::steady_clock::now();
+  t0 = std::clock();
   for (int c = 0; c < columns; ++c) {
     const double r = 2.8 + 1.2 * c / columns;
     kd::orbit_fast_kernel(r, seeds.data(), out.data(), seeds.size());
@@ -66,7 +68,7 @@ int main() {
 
   sum = 0;
   const std::size_t m = 2000000;
-  t0 = std::chrono::steady_clock::now();
+  t0 = std::clock();
   for (std::size_t i = 0; i < m; ++i) sum += kd::orbit_reference_step(3.7, x[i % n]);
   report("reference step", static_cast<double>(m), seconds_since(t0), sum);
   return 0;

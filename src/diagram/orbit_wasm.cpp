@@ -183,8 +183,10 @@ inline V advance(const Column& c, V x) {
   return L::any(flag) ? repair(c, x, y, flag) : y;
 }
 
-// Four vectors at a time hide the latency of the step's chain.
-constexpr std::size_t kVectors = 4;
+// Two vectors at a time hide the latency of the step's chain; with more, a
+// block waits longer for its last lane to cycle (measured: four lanes
+// beat eight on whole orbits, if not on single steps).
+constexpr std::size_t kVectors = 2;
 constexpr std::size_t kBlock = kVectors * L::kCount;
 
 // Runs one block of lanes `steps` steps in place. The rounded map is
@@ -208,7 +210,9 @@ void orbit_block(const Column& c, double* lanes, int steps) {
       V y[kVectors];
       for (std::size_t k = 0; k < kVectors; ++k) y[k] = step(c, x[k], flag[k]);
       // One test for all: repairs are rare.
-      if (L::any(L::bits_or(L::bits_or(flag[0], flag[1]), L::bits_or(flag[2], flag[3])))) {
+      V any_flag = flag[0];
+      for (std::size_t k = 1; k < kVectors; ++k) any_flag = L::bits_or(any_flag, flag[k]);
+      if (L::any(any_flag)) {
         for (std::size_t k = 0; k < kVectors; ++k) {
           if (L::any(flag[k])) y[k] = repair(c, x[k], y[k], flag[k]);
         }
@@ -218,9 +222,10 @@ void orbit_block(const Column& c, double* lanes, int steps) {
     a += burst;
     if (a >= steps) break;
     // Every eighth step (a multiple of a period is a period too): which
-    // lanes are back at their checkpoint?
+    // lanes are back at their checkpoint? Checkpoints move on at steps 8, 16
+    // and 32 (short transients), then every 64.
     for (std::size_t k = 0; k < kVectors; ++k) L::store(now + k * L::kCount, x[k]);
-    const bool refresh = (a & 63) == 0;
+    const bool refresh = a == 8 || a == 16 || a == 32 || (a & 63) == 0;
     all_cycled = true;
     for (std::size_t l = 0; l < kBlock; ++l) {
       if (period[l] == 0 &&
