@@ -10,9 +10,10 @@
 //  - 1 - x is exact as qh + ql for 2^-11 <= x < 1;
 //  - ph*qh exactly, plus al*qh and ph*ql rounded: the product of the pairs to
 //    about 2^-100, and rounding it once to double gives the double-rounded
-//    result unless it lies within 2^-62 of a midpoint between doubles.
-// Lanes near a midpoint, outside that range of x, or where a power of two
-// makes the binade ambiguous, take that step from the reference. The column
+//    result unless it lies within half a 64-bit ulp of a midpoint between
+//    doubles.
+// Lanes near a midpoint or outside that range of x take that step from the
+// reference, as in the native kernel, whose certainty test this is. The column
 // check keeps r where the splits cannot overflow (|r| < 2^990, and
 // ph, qh <= |r|) and the smallest product, 2^-890 * 2^-11 * 2^-53, far
 // above the subnormals (Dekker needs exponents summing to >= -969).
@@ -46,11 +47,9 @@ struct Lanes {
   static V add(V a, V b) { return wasm_f64x2_add(a, b); }
   static V sub(V a, V b) { return wasm_f64x2_sub(a, b); }
   static V mul(V a, V b) { return wasm_f64x2_mul(a, b); }
-  static V abs(V a) { return wasm_f64x2_abs(a); }
   static V lt(V a, V b) { return wasm_f64x2_lt(a, b); }
-  static V ge(V a, V b) { return wasm_f64x2_ge(a, b); }
-  static V gt(V a, V b) { return wasm_f64x2_gt(a, b); }
-  static V eq(V a, V b) { return wasm_f64x2_eq(a, b); }
+  static V ne(V a, V b) { return wasm_f64x2_ne(a, b); }
+  static V pmin(V a, V b) { return wasm_f64x2_pmin(a, b); }  // b < a ? b : a
   static V bits_and(V a, V b) { return wasm_v128_and(a, b); }
   static V bits_or(V a, V b) { return wasm_v128_or(a, b); }
   static V bits_sub(V a, V b) { return wasm_i64x2_sub(a, b); }
@@ -76,11 +75,9 @@ struct Lanes {
   static V add(V a, V b) { return v(f(a) + f(b)); }
   static V sub(V a, V b) { return v(f(a) - f(b)); }
   static V mul(V a, V b) { return v(f(a) * f(b)); }
-  static V abs(V a) { return a & 0x7FFFFFFFFFFFFFFFull; }
   static V lt(V a, V b) { return mask(f(a) < f(b)); }
-  static V ge(V a, V b) { return mask(f(a) >= f(b)); }
-  static V gt(V a, V b) { return mask(f(a) > f(b)); }
-  static V eq(V a, V b) { return mask(f(a) == f(b)); }
+  static V ne(V a, V b) { return mask(f(a) != f(b)); }
+  static V pmin(V a, V b) { return f(b) < f(a) ? b : a; }
   static V bits_and(V a, V b) { return a & b; }
   static V bits_or(V a, V b) { return a | b; }
   static V bits_sub(V a, V b) { return a - b; }
@@ -96,9 +93,9 @@ using V = L::V;
 constexpr std::uint64_t kExponent = 0x7FF0000000000000ull;
 // Exponent field of ph minus these bits is 1.5 * 2^(E-11).
 constexpr std::uint64_t kGridOffset = (std::uint64_t{11} << 52) - (std::uint64_t{1} << 51);
-// Exponent field of y minus these bits is (1 - 2^-10) * 2^(E-53), just under half an ulp.
-constexpr std::uint64_t kMidpointOffset =
-    (std::uint64_t{54} << 52) - std::uint64_t{0x000FF80000000000};
+constexpr double kWiden = 1 + 0x1p-9;
+constexpr double kNarrow = 1 - 0x1p-9;
+constexpr double kLowest = 0x1p-11;
 constexpr double kSplitter = 0x1p27 + 1;
 
 // a = hi + lo with 26 significant bits each (Veltkamp).
@@ -145,21 +142,22 @@ inline V step(const Column& c, V x, V& flag) {
   V t = product_error(split(ph), split(qh), zh);
   t = L::add(t, L::mul(al, qh));
   t = L::add(t, L::mul(ph, ql));
-  const V y = L::add(zh, t);
-  const V rest = L::add(L::sub(zh, y), t);
-  // Near a midpoint: |rest| above (1 - 2^-10) of half an ulp of y. The ulp
-  // is taken from the double just below |y|, which is smaller when y is a
-  // power of two: there the midpoint below lies at a quarter ulp, and both
-  // are then caught.
-  const V below_exp = L::bits_and(L::bits_sub(y, L::splat_bits(1)), exponent);
-  const V threshold = L::bits_sub(below_exp, L::splat_bits(kMidpointOffset));
-  const V near_midpoint = L::gt(L::abs(rest), threshold);
-  // ph a power of two: r*x may lie in the binade below, with a finer grid.
-  const V ph_pow2 = L::eq(L::abs(ph), ph_exp);
-  // 2^-11 <= x < 1 keeps every product normal and the splits finite. NaN
-  // passes this test, but a NaN orbit stays NaN either way.
-  const V x_outside = L::bits_or(L::lt(x, L::splat(0x1p-11)), L::ge(x, one));
-  flag = L::bits_or(L::bits_or(near_midpoint, ph_pow2), x_outside);
+  // Near a midpoint m of the double grid: m lies between zh + t scaled by
+  // 1 - 2^-9 and by 1 + 2^-9, so the two roundings differ. m is at least
+  // half a double ulp u (of m's binade) from zh, so |t| is nearly that, and
+  // the window reaches 2^-10 u to either side. It has to cover the 64-bit
+  // rounding of the product (2^-12 u), and, where ph is a power of two and
+  // r*x lies just below it, the 64-bit grid of the binade above that al was
+  // rounded to (2^-11 u more); the roundings in t and in scaling it move
+  // the window by about 2^-50 u. zh + t lies between the two, so where they
+  // agree it rounds to the same double, which the product rounded twice,
+  // as the reference does, gives too.
+  const V y = L::add(zh, L::mul(t, L::splat(kWiden)));
+  flag = L::ne(y, L::add(zh, L::mul(t, L::splat(kNarrow))));
+  // 2^-11 <= x < 1 keeps every product normal and the splits finite. The
+  // test min(x, 1 - x) < 2^-11 also sends x just under 1 to the reference
+  // (rare), and NaN, where y is NaN and unequal to itself anyway.
+  flag = L::bits_or(flag, L::lt(L::pmin(x, qh), L::splat(kLowest)));
   return y;
 }
 
