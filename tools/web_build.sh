@@ -99,7 +99,7 @@ kd_web_deps() {
     -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON \
     -DZLIB_LIBRARY="$prefix/lib/libz.a" -DZLIB_INCLUDE_DIR="$prefix/include" || return 1
   # Debian ships GoogleTest as source in /usr/src/googletest.
-  kd_web_dep "$variant" googletest /usr/src/googletest -DINSTALL_GTEST=ON -DBUILD_GMOCK=ON \
+  kd_web_dep "$variant" googletest /usr/src/googletest -DINSTALL_GTEST=ON -DBUILD_GMOCK=OFF \
     -Dgtest_disable_pthreads="$([ "$variant" = mt ] && echo OFF || echo ON)" || return 1
 }
 
