@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 #include <random>
+#include <type_traits>
 
 #include "numeric/bit_cast.h"
 #include "numeric/soft_extended.h"
@@ -19,6 +20,11 @@ namespace {
 constexpr bool kCanCompare = kHardwareExtended;
 #else
 constexpr bool kCanCompare = false;
+#endif
+
+// WebAssembly's long double is IEEE quad: the formulas must take the software form.
+#if defined(__wasm__)
+static_assert(!kHardwareExtended && std::is_same_v<Extended, SoftExtended>);
 #endif
 
 long double as_long_double(const SoftExtended& s) {
