@@ -53,6 +53,11 @@ appstreamcli validate --no-net "$prefix/share/metainfo/$app.metainfo.xml" >"$wor
 for page in kolvaro-draw kolvaro-replay; do
   warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$prefix/share/man/man1/$page.1.gz" 2>&1 >/dev/null)
   [ -z "$warnings" ] || fail "manual page $page: $warnings"
+  # Every option the program's --help lists is in its manual page.
+  text=$(LC_ALL=C.UTF-8 MANWIDTH=200 man -l "$prefix/share/man/man1/$page.1.gz" 2>/dev/null)
+  for option in $("$prefix/bin/$page" --help | grep -oE '^  --?[a-z]+'); do
+    grep -qe "$option" <<<"$text" || fail "manual page $page does not describe $option"
+  done
 done
 mkdir "$work/elsewhere"
 (cd "$work/elsewhere" && "$prefix/bin/kolvaro-replay" "$example" -o screen.png) ||
@@ -95,9 +100,30 @@ cmp -s "$root/srv/anywhere/screen.png" "$work/expected.png" || fail "the package
 status=0
 in_root kolvaro-draw 2>"$work/draw.txt" || status=$?
 [ $status -eq 1 ] || fail "kolvaro-draw without a display: status $status, $(cat "$work/draw.txt")"
+# With one (Xvfb of the host, when installed) it opens its window.
+if command -v Xvfb >/dev/null && command -v xdotool >/dev/null; then
+  n=$((300 + RANDOM % 200))
+  while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
+  Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+  xvfb_pid=$!
+  for _ in $(seq 100); do [ -S "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
+  mkdir -p "$root/tmp/.X11-unix"
+  mount --bind /tmp/.X11-unix "$root/tmp/.X11-unix"
+  in_root sh -c "cd /srv/anywhere && DISPLAY=:$n exec kolvaro-draw" 2>"$work/draw.txt" &
+  opened=
+  for _ in $(seq 100); do
+    DISPLAY=:$n xdotool search --onlyvisible --name 'Kolvaro-Draw' >/dev/null 2>&1 && { opened=1; break; }
+    sleep 0.2
+  done
+  kd_root_kill "$root"
+  wait $! 2>/dev/null || true
+  kill "$xvfb_pid" 2>/dev/null || true
+  umount "$root/tmp/.X11-unix"
+  [ -n "$opened" ] || fail "the packaged kolvaro-draw opened no window: $(cat "$work/draw.txt")"
+fi
 in_root env DEBIAN_FRONTEND=noninteractive apt-get -q purge -y kolvaro-draw >"$work/apt.txt" 2>&1 ||
   { cat "$work/apt.txt"; fail "apt-get purge"; }
 [ ! -e "$root/usr/share/kolvaro-draw" ] && [ ! -e "$root/usr/bin/kolvaro-replay" ] ||
   fail "purge left files behind"
-phase "installed into a clean root, run from another folder, purged"
+phase "installed into a clean root, run from another folder, window opened, purged"
 echo "package test: all checks passed"
