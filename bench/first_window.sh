@@ -32,13 +32,9 @@ git clone -q --bare "$repo" "$root/srv/repo.git"
 git -C "$root/srv/repo.git" update-ref refs/heads/measured "$(git -C "$repo" rev-parse "$ref")"
 git -C "$root/srv/repo.git" symbolic-ref HEAD refs/heads/measured
 
-n=$((60 + RANDOM % 200))
-while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
-display=:$n
-Xvfb "$display" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -S "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
-[ -S "/tmp/.X11-unix/X$n" ] || { echo "Xvfb did not start on $display" >&2; exit 1; }
+kd_start_xvfb $((60 + RANDOM % 200)) 1920x1080x24
+xvfb_pid=$KD_XVFB_PID
+display=$KD_XVFB_DISPLAY
 mkdir -p "$root/tmp/.X11-unix"
 mount --bind /tmp/.X11-unix "$root/tmp/.X11-unix"
 

@@ -1,7 +1,8 @@
-# A clean minimal Debian bookworm root for install tests and measurements;
-# sourced. It is made once with debootstrap (about a minute, most of it
-# download) and kept outside the repository, so every later run and every
-# fresh clone reuses it. Nobody writes into the cached root: callers copy it.
+# A clean minimal Debian bookworm root for install tests and measurements,
+# and an X server for programs inside it; sourced. The root is made once with
+# debootstrap (about a minute, most of it download) and kept outside the
+# repository, so every later run and every fresh clone reuses it. Nobody
+# writes into the cached root: callers copy it.
 #   KD_ROOT_CACHE  the folder that keeps it (default /var/cache/kolvaro-draw)
 
 # Sets the variable named by $1 to the cached root, making it when absent.
@@ -62,4 +63,18 @@ kd_root_remove() {
     return 1
   fi
   rm -rf --one-file-system "$root"
+}
+
+# Starts Xvfb on a free display from $1 up, for programs inside a root to
+# show on (bind /tmp/.X11-unix into it); sets KD_XVFB_DISPLAY and
+# KD_XVFB_PID.
+kd_start_xvfb() {
+  local n=$1 size=${2:-1280x1024x24}
+  while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
+  Xvfb ":$n" -screen 0 "$size" -nolisten tcp >/dev/null 2>&1 &
+  KD_XVFB_PID=$!
+  KD_XVFB_DISPLAY=:$n
+  for _ in $(seq 100); do [ -S "/tmp/.X11-unix/X$n" ] && return 0; sleep 0.1; done
+  echo "Xvfb did not start on :$n" >&2
+  return 1
 }

@@ -102,22 +102,18 @@ in_root kolvaro-draw 2>"$work/draw.txt" || status=$?
 [ $status -eq 1 ] || fail "kolvaro-draw without a display: status $status, $(cat "$work/draw.txt")"
 # With one (Xvfb of the host, when installed) it opens its window.
 if command -v Xvfb >/dev/null && command -v xdotool >/dev/null; then
-  n=$((300 + RANDOM % 200))
-  while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
-  Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-  xvfb_pid=$!
-  for _ in $(seq 100); do [ -S "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
+  kd_start_xvfb $((300 + RANDOM % 200))
   mkdir -p "$root/tmp/.X11-unix"
   mount --bind /tmp/.X11-unix "$root/tmp/.X11-unix"
-  in_root sh -c "cd /srv/anywhere && DISPLAY=:$n exec kolvaro-draw" 2>"$work/draw.txt" &
+  in_root sh -c "cd /srv/anywhere && DISPLAY=$KD_XVFB_DISPLAY exec kolvaro-draw" 2>"$work/draw.txt" &
   opened=
   for _ in $(seq 100); do
-    DISPLAY=:$n xdotool search --onlyvisible --name 'Kolvaro-Draw' >/dev/null 2>&1 && { opened=1; break; }
+    DISPLAY=$KD_XVFB_DISPLAY xdotool search --onlyvisible --name 'Kolvaro-Draw' >/dev/null 2>&1 && { opened=1; break; }
     sleep 0.2
   done
   kd_root_kill "$root"
   wait $! 2>/dev/null || true
-  kill "$xvfb_pid" 2>/dev/null || true
+  kill "$KD_XVFB_PID" 2>/dev/null || true
   umount "$root/tmp/.X11-unix"
   [ -n "$opened" ] || fail "the packaged kolvaro-draw opened no window: $(cat "$work/draw.txt")"
 fi
