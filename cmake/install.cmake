@@ -9,6 +9,12 @@ if(NOT TARGET kolvaro-draw OR NOT TARGET kolvaro-replay OR CMAKE_CROSSCOMPILING)
   return()
 endif()
 
+# Relocations resolved at start and then made read-only, as Debian builds
+# its programs.
+foreach(program kolvaro-draw kolvaro-replay)
+  target_link_options(${program} PRIVATE -Wl,-z,relro,-z,now)
+endforeach()
+
 set(KD_APP_ID example.kolvarodraw.KolvaroDraw)
 set(kd_pkg ${PROJECT_SOURCE_DIR}/packaging)
 set(kd_out ${PROJECT_BINARY_DIR}/packaging)
