@@ -68,8 +68,9 @@ HWY_INLINE V Step(D d, V r, V x, M& flag) {
   const V ql = hn::Sub(hn::Sub(one, qh), x);
   const V zh = hn::Mul(ph, qh);
   V t = hn::MulSub(ph, qh, zh);
-  t = hn::MulAdd(al, qh, t);
   t = hn::MulAdd(ph, ql, t);
+  // al, the longest chain, comes last, so the step's latency is shorter.
+  t = hn::MulAdd(al, qh, t);
   // Near a midpoint m of the double grid: m lies between zh + t scaled by
   // 1 - 2^-9 and by 1 + 2^-9, so the two roundings differ. m is at least
   // half a double ulp u (of m's binade) from zh, so |t| is nearly that, and
