@@ -75,19 +75,15 @@
   }
 
   // The screen as the desktop writes it: a PNG file's bytes, or null.
+  let lastPng = null;
   window.kolvaroScreenPNG = () => {
     if (!module) return null;
-    const size = module._kd_web_png();
-    if (size <= 0) return null;
-    const at = module._kd_web_png_data();
-    return module.HEAPU8.slice(at, at + size);
+    lastPng = null;
+    module._kd_web_png(0);
+    return lastPng;
   };
   function screenshot() {
-    if (!module) return;
-    const size = module._kd_web_png();
-    if (size <= 0) return;
-    const at = module._kd_web_png_data();
-    download(module.HEAPU8.slice(at, at + size), module.UTF8ToString(module._kd_web_png_name()));
+    if (module) module._kd_web_png(1);
   }
 
   function lineOf(text, number) {
@@ -148,7 +144,13 @@
       }
       againButton.hidden = false;
     },
-    download,
+    png(bytes, name, toFile) {
+      if (toFile) {
+        download(bytes, name);
+      } else {
+        lastPng = bytes;
+      }
+    },
   };
 
   function restart() {
@@ -171,7 +173,7 @@
              target.closest('summary'));
   }
   window.addEventListener('keydown', (e) => {
-    if (!module || !forProgram(e.target)) return;
+    if (!module || e.isComposing || !forProgram(e.target)) return;
     const typed = [...e.key].length === 1 ? e.key.codePointAt(0) : 0;
     const modifiers = (e.shiftKey ? 1 : 0) | (e.ctrlKey ? 2 : 0) | (e.altKey ? 4 : 0) |
                       (e.metaKey ? 8 : 0);

@@ -21,8 +21,8 @@ EM_JS(void, kd_page_computed, (double ms, double yielded_ms, int yields), {
 });
 EM_JS(void, kd_page_ended, (int status, const char* message),
       { Module.kolvaroPage.ended(status, UTF8ToString(message)); });
-EM_JS(void, kd_page_download, (const std::uint8_t* png, int size, const char* name), {
-  Module.kolvaroPage.download(HEAPU8.slice(png, png + size), UTF8ToString(name));
+EM_JS(void, kd_page_png, (const std::uint8_t* png, int size, const char* name, int download), {
+  Module.kolvaroPage.png(HEAPU8.slice(png, png + size), UTF8ToString(name), download != 0);
 });
 EM_JS(char*, kd_page_script, (), {
   const text = Module.kolvaroPage.script();
@@ -212,10 +212,7 @@ int WebHost::key_from_page(const char* code, std::uint32_t typed, int modifiers)
   if (k.owner == KeyOwner::kProgram) {
     g_events.key(k.stroke);
   } else if (k.owner == KeyOwner::kScreenshot) {
-    const Screenshot& png = screen_png();
-    if (!png.bytes.empty()) {
-      kd_page_download(png.bytes.data(), static_cast<int>(png.bytes.size()), png.name.c_str());
-    }
+    send_png(true);
   }
   return static_cast<int>(k.owner);
 }
@@ -228,10 +225,12 @@ void WebHost::restart_from_page() {
   restart_ = true;
 }
 
-const WebHost::Screenshot& WebHost::screen_png() {
-  png_ = Screenshot{};
-  if (fb_ != nullptr && png_writer_) png_ = png_writer_(*fb_);
-  return png_;
+void WebHost::send_png(bool download) {
+  if (fb_ == nullptr || !png_writer_) return;
+  const Screenshot png = png_writer_(*fb_);
+  if (png.bytes.empty()) return;
+  kd_page_png(png.bytes.data(), static_cast<int>(png.bytes.size()), png.name.c_str(),
+              download ? 1 : 0);
 }
 
 }  // namespace kd::platform
@@ -252,21 +251,10 @@ EMSCRIPTEN_KEEPALIVE void kd_web_restart() {
   if (kd::platform::g_host != nullptr) kd::platform::g_host->restart_from_page();
 }
 
-// The current screen as PNG: its size, then its bytes and its file name
-// (valid until the next call).
-EMSCRIPTEN_KEEPALIVE int kd_web_png() {
-  if (kd::platform::g_host == nullptr) return 0;
-  return static_cast<int>(kd::platform::g_host->screen_png().bytes.size());
-}
-
-EMSCRIPTEN_KEEPALIVE const std::uint8_t* kd_web_png_data() {
-  if (kd::platform::g_host == nullptr) return nullptr;
-  return kd::platform::g_host->last_png().bytes.data();
-}
-
-EMSCRIPTEN_KEEPALIVE const char* kd_web_png_name() {
-  if (kd::platform::g_host == nullptr) return "";
-  return kd::platform::g_host->last_png().name.c_str();
+// The current screen as PNG, handed to the page: downloaded as a file, or
+// kept for kolvaroScreenPNG().
+EMSCRIPTEN_KEEPALIVE void kd_web_png(int download) {
+  if (kd::platform::g_host != nullptr) kd::platform::g_host->send_png(download != 0);
 }
 
 }  // extern "C"

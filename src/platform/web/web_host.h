@@ -53,9 +53,8 @@ class WebHost : public Host {
   int key_from_page(const char* code, std::uint32_t typed, int modifiers);
   void pointer_from_page(int x, int y, int buttons);
   void restart_from_page();
-  // The current screen as PNG, kept until the next call; empty without a screen.
-  const Screenshot& screen_png();
-  const Screenshot& last_png() const { return png_; }
+  // The current screen as PNG to the page, as a download or kept for it.
+  void send_png(bool download);
 
  private:
   void maybe_yield();
@@ -67,7 +66,6 @@ class WebHost : public Host {
   const Framebuffer* fb_ = nullptr;
   Host* script_ = nullptr;
   PngWriter png_writer_;
-  Screenshot png_;
   FrameDiff frame_;
   std::vector<std::uint8_t> rgba_;
   std::uint64_t shown_generation_ = ~std::uint64_t{0};
