@@ -34,7 +34,12 @@ def main():
     a = p.parse_args()
     handler = functools.partial(type("H", (Handler,), {"isolated": not a.no_isolation}),
                                 directory=a.folder)
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", a.port), handler)
+    try:
+        server = http.server.ThreadingHTTPServer(("127.0.0.1", a.port), handler)
+    except OSError as e:
+        print(f"serve.py: cannot listen on 127.0.0.1:{a.port} ({e.strerror}); "
+              "choose another port with --port N", file=sys.stderr)
+        return 1
     print(f"http://127.0.0.1:{server.server_address[1]}/", flush=True)
     try:
         server.serve_forever()
