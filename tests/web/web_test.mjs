@@ -5,7 +5,9 @@
 // (workers, one thread), and a committed script is played by ?script=.
 //   node web_test.mjs SITE KOLVARO_REPLAY WORK [--page-screenshot FILE]
 import { spawnSync } from 'node:child_process';
-import { cpSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import {
+  cpSync, existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync,
+} from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -276,6 +278,25 @@ try {
     fail(`a script that runs out should say so with its last line; the page says "${line}"`);
   }
   console.log('web test replay: ?script= gives the PNG kolvaro-replay writes; running out is a notice');
+
+  // Every scripted golden screen, drawn in the page.
+  const goldens = path.join(root, 'tests', 'golden');
+  for (const name of readdirSync(goldens).sort()) {
+    const script = path.join(goldens, name, 'input.script');
+    if (!existsSync(script)) continue;
+    writeFileSync(path.join(site, 'scripts', `golden-${name}.script`), readFileSync(script));
+    const page = await browser.newPage();
+    const errors = [];
+    watchConsole(page, errors);
+    await page.goto(`${plain.url}?script=scripts/golden-${name}.script`);
+    await waitState(page, 'ended', kDiagramMs);
+    const n = differing(await canvasIndexes(page),
+                        readPng(path.join(goldens, name, 'screen.png')).indexes);
+    if (n !== 0) fail(`golden ${name}: the page differs from screen.png in ${n} pixels`);
+    if (errors.length) fail(`golden ${name}: console errors: ${errors.join(' | ')}`);
+    await page.close();
+  }
+  console.log('web test goldens: every scripted golden screen, pixel for pixel, in the page');
 } catch (e) {
   console.error(`FAIL: ${e.message}`);
   process.exitCode = 1;
