@@ -14,8 +14,8 @@
 //    doubles.
 // Lanes near a midpoint or outside that range of x take that step from the
 // reference, as in the native kernel, whose certainty test this is. The column
-// check keeps r where the splits cannot overflow (|r| < 2^990, and
-// ph, qh <= |r|) and the smallest product, 2^-890 * 2^-11 * 2^-53, far
+// check keeps r where the splits cannot overflow (|r| < 2^990, so |ph| <
+// 2^990 and qh <= 1) and the smallest product, 2^-890 * 2^-11 * 2^-11, far
 // above the subnormals (Dekker needs exponents summing to >= -969).
 
 #include <algorithm>
