@@ -30,8 +30,14 @@ kd_web_env() {
   # Emscripten's JavaScript optimiser needs Debian's acorn, which Node finds
   # only through NODE_PATH.
   local acorn
-  acorn=$(dpkg -L node-acorn | grep -m1 '/acorn/package.json$')
-  export NODE_PATH="${acorn%/acorn/package.json}${NODE_PATH:+:$NODE_PATH}"
+  # (awk reads the whole list: a reader that stops early would kill dpkg
+  # with SIGPIPE, which pipefail turns into a failure.)
+  acorn=$(dpkg -L node-acorn | awk '/\/acorn\/package\.json$/ && !seen { print; seen = 1 }')
+  local dir="${acorn%/acorn/package.json}"
+  case ":${NODE_PATH:-}:" in
+  *":$dir:"*) ;;
+  *) export NODE_PATH="$dir${NODE_PATH:+:$NODE_PATH}" ;;
+  esac
   kd_web_jobs=$(nproc 2>/dev/null || echo 2)
   kd_web_node=$(command -v node)
 }
