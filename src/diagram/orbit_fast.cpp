@@ -261,7 +261,8 @@ void OrbitColumn(double r, const double* seeds, double* out, size_t n, int steps
   }
   for (; i < n; i += lanes) {
     // The tail: padded with a harmless seed, the extra lanes thrown away.
-    HWY_ALIGN double buf[kMaxLanes];
+    // Filled in full below; zeroed as well, since GCC cannot see that on NEON.
+    HWY_ALIGN double buf[kMaxLanes] = {};
     const size_t count = n - i < lanes ? n - i : lanes;
     for (size_t k = 0; k < lanes; ++k) buf[k] = k < count ? seeds[i + k] : 0.5;
     V x = hn::Load(d, buf);
