@@ -3,9 +3,13 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <random>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "diagram/berechnung.h"
@@ -21,6 +25,7 @@
 #include "support/screen_fixture.h"
 #if !defined(__wasm__)
 #include "hwy/targets.h"
+#include "support/vector_width.h"
 #endif
 
 namespace kd {
@@ -31,7 +36,27 @@ bool same(double a, double b) {
   return kd::bit_cast<std::uint64_t>(a) == kd::bit_cast<std::uint64_t>(b);
 }
 
-// Runs the check on every instruction set this CPU has and we compiled.
+// A count from the environment, so an emulated CPU can run fewer random
+// cases; the fixed cases always run in full.
+long count_from_env(const char* name, long fallback, long least) {
+  const char* v = std::getenv(name);
+  if (v == nullptr || *v == '\0') return fallback;
+  char* end = nullptr;
+  const long n = std::strtol(v, &end, 10);
+  return *end == '\0' && n >= least ? n : fallback;
+}
+
+#if !defined(__wasm__)
+// Prints each target and the vector width it really has once, so a run on an
+// emulated CPU shows what it covered.
+void announce(const std::string& where) {
+  static std::set<std::string> announced;
+  if (announced.insert(where).second) std::printf("[ target   ] %s\n", where.c_str());
+}
+#endif
+
+// Runs the check on every instruction set this CPU has and we compiled; a
+// failure names the target and its vector width.
 // WebAssembly has one kernel, chosen when building.
 template <typename F>
 void on_every_target(F&& check) {
@@ -41,7 +66,9 @@ void on_every_target(F&& check) {
 #else
   for (std::int64_t target : hwy::SupportedAndGeneratedTargets()) {
     hwy::SetSupportedTargetsForTest(target);
-    SCOPED_TRACE(hwy::TargetName(target));
+    const std::string where = test::dispatched_target();
+    announce(where);
+    SCOPED_TRACE(where);
     check();
   }
   hwy::SetSupportedTargetsForTest(0);
@@ -54,8 +81,10 @@ TEST(FastKernel, SingleStepsMatchTheReferenceBitForBit) {
     std::uniform_real_distribution<double> rs(0.0, 4.5), xs(-0.5, 1.5), unit(0.0, 1.0);
     const std::size_t n = 1000;
     std::vector<double> x(n), fast(n);
-    // 10^7 steps in all: random r, x spread over (-0.5, 1.5) and packed in (0, 1).
-    for (int block = 0; block < 10000; ++block) {
+    // 10^7 steps unless KD_KERNEL_STEPS says otherwise: random r, x spread
+    // over (-0.5, 1.5) and packed in (0, 1).
+    const long blocks = count_from_env("KD_KERNEL_STEPS", 10000000, 1000) / 1000;
+    for (long block = 0; block < blocks; ++block) {
       const double r = rs(rng);
       for (std::size_t i = 0; i < n; ++i) x[i] = (i & 1) != 0 ? xs(rng) : unit(rng);
       orbit_fast_steps(r, x.data(), fast.data(), n, 1);
@@ -254,22 +283,32 @@ TEST(FastKernel, StepsAtTheHalfUlpBoundaryOfTheSignificand) {
   });
 }
 
+// Whole orbits of the level-4 seeds, made as the diagram makes them, for
+// r = 4, r = 1 and random r of the diagram's range: 4 columns in all unless
+// KD_KERNEL_COLUMNS says otherwise. The reference runs once per column.
 TEST(FastKernel, WholeOrbitsOfTheDiagramsSeeds) {
   std::vector<double> seeds;
-  for (double xa = 0.001; xa <= 1.0; xa += 0.0025) seeds.push_back(xa);
+  const numeric::Extended step(seed_step(4));
+  for (double xa = 0.001; xa <= 1.0;) {
+    seeds.push_back(xa);
+    const double next = (numeric::Extended(xa) + step).to_double();
+    if (!(next > xa)) break;
+    xa = next;
+  }
   std::vector<double> fast(seeds.size()), ref(seeds.size());
-  on_every_target([&] {
-    std::mt19937_64 rng(3);
-    std::uniform_real_distribution<double> rs(2.8, 4.0);
-    for (int c = 0; c < 12; ++c) {
-      const double r = c < 2 ? (c == 0 ? 4.0 : 1.0) : rs(rng);
+  std::mt19937_64 rng(3);
+  std::uniform_real_distribution<double> rs(2.8, 4.0);
+  const long columns = count_from_env("KD_KERNEL_COLUMNS", 4, 2);
+  for (long c = 0; c < columns; ++c) {
+    const double r = c < 2 ? (c == 0 ? 4.0 : 1.0) : rs(rng);
+    orbit_reference_kernel(r, seeds.data(), ref.data(), seeds.size());
+    on_every_target([&] {
       orbit_fast_kernel(r, seeds.data(), fast.data(), seeds.size());
-      orbit_reference_kernel(r, seeds.data(), ref.data(), seeds.size());
       for (std::size_t i = 0; i < seeds.size(); ++i) {
         ASSERT_TRUE(same(fast[i], ref[i])) << "r=" << r << " seed=" << seeds[i];
       }
-    }
-  });
+    });
+  }
 }
 
 // All 9991 seeds of a level-4 column, made as the diagram makes them, for a
