@@ -1,15 +1,18 @@
 #!/usr/bin/env bash
-# The replay tool end to end: a script that ends the program, one that runs
-# out of input, and a program without any font.
+# The replay tool end to end: a script that ends the program, leaving the
+# golden screen's very bytes, one that runs out of input, and a program
+# without any font.
 set -u
 replay=$1
 example=$2
+golden=$3
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 
 "$replay" "$example" -o "$work/final.png" || fail "the example script did not end by Ende: ($?)"
 [ -s "$work/final.png" ] || fail "no screen written"
+cmp -s "$work/final.png" "$golden" || fail "the screen written differs from $golden"
 
 printf 'key Return\ntype 2.8\n' > "$work/short.script"
 "$replay" "$work/short.script" 2> "$work/err.txt"
