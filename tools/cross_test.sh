@@ -1,0 +1,192 @@
+#!/usr/bin/env bash
+# Builds for another CPU with Debian's cross toolchain and multiarch
+# libraries, and runs under QEMU's user-mode emulation what could differ
+# there:
+#
+#   tools/cross_test.sh aarch64
+#
+# On aarch64 long double is IEEE quad, so the program's extended type is the
+# software one. Run there: the extended type's tests; the kernel's
+# differential tests on every Highway target compiled and supported, at
+# several SVE vector lengths; the whole-diagram tests; the golden screens;
+# and the cross-built kolvaro-replay playing the example script, which must
+# write the committed golden PNG byte for byte.
+#
+# Emulation is slow: the kernel's random cases are cut (KD_KERNEL_STEPS
+# random single steps, KD_KERNEL_COLUMNS columns of whole level-4 orbits);
+# edge values and boundary cases always run in full. KD_CROSS_JOBS sets how
+# many programs run at once (default: nproc).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source tools/packages.sh
+
+arch=${1:-}
+case "$arch" in
+  aarch64)
+    deb_arch=arm64
+    toolchain=cmake/aarch64-linux-gnu.cmake
+    # SVE vector lengths in bits; QEMU's "max" CPU has SVE2 and takes the
+    # length in bytes as sve-default-vector-length.
+    vector_bits=(128 256 512 1024 2048)
+    sve_cpu() { echo "max,sve-default-vector-length=$(($1 / 8))"; }
+    # The tests that run once: at 512 bits, which gives SVE2 its widest
+    # registers short of the extremes.
+    once_cpu=$(sve_cpu 512)
+    # The example replayed on a NEON-only CPU (as on a Raspberry Pi 4) and on
+    # 128-bit SVE2 (as on Neoverse N2), where the fixed-length target runs.
+    replay_cpus=(cortex-a72 "$(sve_cpu 128)")
+    ;;
+  *)
+    echo "usage: tools/cross_test.sh aarch64" >&2
+    exit 2
+    ;;
+esac
+
+# The cross compiler and QEMU for this machine, the libraries for the other.
+if ! dpkg --print-foreign-architectures | grep -qx "$deb_arch"; then
+  echo "Adding the Debian architecture $deb_arch"
+  if [ "$(id -u)" -ne 0 ]; then sudo dpkg --add-architecture "$deb_arch"; else dpkg --add-architecture "$deb_arch"; fi
+fi
+qemu_packages=()
+command -v "qemu-$arch" >/dev/null || command -v "qemu-$arch-static" >/dev/null || qemu_packages=(qemu-user)
+kd_install_packages cmake ninja-build pkg-config "g++-$arch-linux-gnu" "${qemu_packages[@]}" \
+  "libgtest-dev:$deb_arch" "libhwy-dev:$deb_arch" "libpng-dev:$deb_arch" "libfreetype-dev:$deb_arch"
+qemu=$(command -v "qemu-$arch" || command -v "qemu-$arch-static")
+
+jobs=${KD_CROSS_JOBS:-$(nproc 2>/dev/null || echo 2)}
+steps=${KD_KERNEL_STEPS:-200000}
+columns=${KD_KERNEL_COLUMNS:-3}
+build=build-$arch
+logs=$build/cross-logs
+start=$(date +%s)
+
+# Only the headless parts: no window, and the test programs this script runs.
+cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DKD_WERROR=ON -DKD_WINDOW=OFF
+QEMU_CPU=$once_cpu cmake --build "$build" -j "$jobs" \
+  --target kernel_test extended_test diagram_test golden_test kolvaro-replay
+rm -rf "$logs"
+mkdir -p "$logs"
+built=$(date +%s)
+
+# Runs NAME's command in the background, at most $jobs at once; its output
+# goes to $logs/NAME.log and its status to $logs/NAME.status.
+launch() {
+  local name=$1
+  shift
+  while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n || true; done
+  (
+    set +e
+    "$@" > "$logs/$name.log" 2>&1
+    echo $? > "$logs/$name.status"
+  ) &
+}
+
+# The once-only tests, by test program: the extended type, the diagram and
+# its golden screen, the scripted golden screens (less the example, which the
+# cross-built replay plays below), and the whole diagrams drawn by the
+# production kernel and by the reference. The kernel's other tests run per
+# vector length below.
+once_programs=(extended_test diagram_test golden_test kernel_test)
+(
+  set +e
+  QEMU_CPU=$once_cpu ctest --test-dir "$build" -j "$jobs" --no-tests=error --output-on-failure \
+    -L "^($(IFS='|'; echo "${once_programs[*]}"))\$" -E '^FastKernel\.|typical_run' \
+    > "$logs/once.log" 2>&1
+  echo $? > "$logs/once.status"
+) &
+
+# The kernel's differential tests, one program per test and vector length.
+kernel=$build/tests/kernel_test
+mapfile -t kernel_tests < <(QEMU_CPU=$once_cpu "$qemu" "$kernel" --gtest_list_tests \
+  --gtest_filter='FastKernel.*' | awk '/^[^ ]/ { suite = $1 } /^  / { print suite $1 }')
+if [ ${#kernel_tests[@]} -eq 0 ]; then
+  echo "FAIL: $kernel lists no FastKernel tests"
+  exit 1
+fi
+for bits in "${vector_bits[@]}"; do
+  for t in "${kernel_tests[@]}"; do
+    launch "kernel-$bits-$t" env QEMU_CPU="$(sve_cpu "$bits")" KD_KERNEL_STEPS="$steps" \
+      KD_KERNEL_COLUMNS="$columns" "$qemu" "$kernel" --gtest_filter="$t"
+  done
+done
+for cpu in "${replay_cpus[@]}"; do
+  launch "replay-$cpu" env QEMU_CPU="$cpu" "$qemu" "$build/src/kolvaro-replay" \
+    examples/typical_run.script -o "$logs/typical_run-$cpu.png"
+done
+wait
+
+failed=0
+passes=0
+failures=0
+skipped=0
+fail() {
+  echo "FAIL: $*"
+  failed=1
+}
+
+# Per vector length: the targets that ran and the width each really had.
+echo
+echo "Highway targets run by the kernel's tests, per SVE vector length set by"
+echo "QEMU_CPU=max,sve-default-vector-length=BYTES (${#kernel_tests[@]} tests each, $steps random steps,"
+echo "$columns columns of level-4 orbits):"
+for bits in "${vector_bits[@]}"; do
+  seen=$(cat "$logs"/kernel-"$bits"-*.log | sed -n 's/^\[ target   \] //p' | sort -u)
+  echo "  $bits bits: $(echo "$seen" | paste -sd ';' - | sed 's/;/; /g')"
+  for needed in NEON SVE SVE2; do
+    echo "$seen" | grep -q "^$needed," || fail "$needed did not run at $bits bits"
+  done
+  # SVE targets must have the length asked for; NEON has 128 bits everywhere.
+  if echo "$seen" | grep '^SVE' | grep -vq ", $bits-bit vectors"; then
+    fail "the emulated CPU did not give $bits-bit SVE vectors"
+  fi
+  for t in "${kernel_tests[@]}"; do
+    log=$logs/kernel-$bits-$t.log
+    if [ "$(cat "$logs/kernel-$bits-$t.status")" != 0 ]; then
+      failures=$((failures + 1))
+      fail "$t at $bits-bit SVE vectors (QEMU_CPU=$(sve_cpu "$bits")):"
+      grep -E -A12 'Failure|FAILED|rror' "$log" | head -60 | sed 's/^/    /'
+    else
+      passes=$((passes + 1))
+    fi
+  done
+done
+
+echo
+echo "Extended type, diagram, golden screens and whole diagrams (QEMU_CPU=$once_cpu):"
+tail -n 20 "$logs/once.log" | sed -n '/tests passed\|tests failed/,$p' | sed 's/^/  /'
+[ "$(cat "$logs/once.status")" = 0 ] || {
+  cat "$logs/once.log"
+  fail "tests under QEMU_CPU=$once_cpu"
+}
+# Each program must have run: a renamed one would otherwise drop out unseen.
+for p in "${once_programs[@]}"; do
+  grep -q "^$p *=" "$logs/once.log" || fail "no test of $p ran"
+done
+summary=$(grep -E '^[0-9]+% tests passed, [0-9]+ tests failed out of [0-9]+' "$logs/once.log" || true)
+if [[ $summary =~ ([0-9]+)\ tests\ failed\ out\ of\ ([0-9]+) ]]; then
+  skipped=$(grep -c '^[[:space:]]*[0-9]* - .* (Skipped)$' "$logs/once.log" || true)
+  failures=$((failures + BASH_REMATCH[1]))
+  passes=$((passes + BASH_REMATCH[2] - BASH_REMATCH[1] - skipped))
+fi
+
+golden=tests/golden/typical_run/screen.png
+for cpu in "${replay_cpus[@]}"; do
+  status=$(cat "$logs/replay-$cpu.status")
+  if [ "$status" != 0 ]; then
+    cat "$logs/replay-$cpu.log"
+    fail "kolvaro-replay on QEMU_CPU=$cpu exited $status"
+    failures=$((failures + 1))
+  elif ! cmp -s "$logs/typical_run-$cpu.png" "$golden"; then
+    fail "kolvaro-replay on QEMU_CPU=$cpu wrote $logs/typical_run-$cpu.png, not $golden"
+    failures=$((failures + 1))
+  else
+    passes=$((passes + 1))
+    echo "kolvaro-replay examples/typical_run.script on QEMU_CPU=$cpu: $golden byte for byte"
+  fi
+done
+
+end=$(date +%s)
+echo "Cross test $arch: built in $((built - start)) s, tests ran $((end - built)) s with $jobs at once"
+echo "$arch: $passes passed, $failures failed, $skipped skipped"
+[ $failed = 0 ]
