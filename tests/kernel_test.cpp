@@ -283,22 +283,16 @@ TEST(FastKernel, StepsAtTheHalfUlpBoundaryOfTheSignificand) {
   });
 }
 
-// Whole orbits of the level-4 seeds, made as the diagram makes them, for
-// r = 4, r = 1 and random r of the diagram's range: 4 columns in all unless
-// KD_KERNEL_COLUMNS says otherwise. The reference runs once per column.
+// Whole orbits of the level-2 seeds for r = 4, r = 1 and random r of the
+// diagram's range: 12 columns unless KD_KERNEL_COLUMNS says otherwise. The
+// reference runs once per column.
 TEST(FastKernel, WholeOrbitsOfTheDiagramsSeeds) {
   std::vector<double> seeds;
-  const numeric::Extended step(seed_step(4));
-  for (double xa = 0.001; xa <= 1.0;) {
-    seeds.push_back(xa);
-    const double next = (numeric::Extended(xa) + step).to_double();
-    if (!(next > xa)) break;
-    xa = next;
-  }
+  for (double xa = 0.001; xa <= 1.0; xa += 0.0025) seeds.push_back(xa);
   std::vector<double> fast(seeds.size()), ref(seeds.size());
   std::mt19937_64 rng(3);
   std::uniform_real_distribution<double> rs(2.8, 4.0);
-  const long columns = count_from_env("KD_KERNEL_COLUMNS", 4, 2);
+  const long columns = count_from_env("KD_KERNEL_COLUMNS", 12, 2);
   for (long c = 0; c < columns; ++c) {
     const double r = c < 2 ? (c == 0 ? 4.0 : 1.0) : rs(rng);
     orbit_reference_kernel(r, seeds.data(), ref.data(), seeds.size());

@@ -13,8 +13,9 @@
 # write the committed golden PNG byte for byte.
 #
 # Emulation is slow: the kernel's random cases are cut (KD_KERNEL_STEPS
-# random single steps, KD_KERNEL_COLUMNS columns of whole level-4 orbits);
-# edge values and boundary cases always run in full. KD_CROSS_JOBS sets how
+# random single steps, KD_KERNEL_COLUMNS columns of whole level-2 orbits);
+# edge values, boundary cases and the whole orbits of the level-4 seeds
+# always run in full. KD_CROSS_JOBS sets how
 # many programs run at once (default: nproc).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -54,7 +55,7 @@ kd_install_packages cmake ninja-build pkg-config "g++-$arch-linux-gnu" "${qemu_p
 qemu=$(command -v "qemu-$arch" || command -v "qemu-$arch-static")
 
 jobs=${KD_CROSS_JOBS:-$(nproc 2>/dev/null || echo 2)}
-steps=${KD_KERNEL_STEPS:-200000}
+steps=${KD_KERNEL_STEPS:-1000000}
 columns=${KD_KERNEL_COLUMNS:-3}
 build=build-$arch
 logs=$build/cross-logs
@@ -129,7 +130,7 @@ fail() {
 echo
 echo "Highway targets run by the kernel's tests, per SVE vector length set by"
 echo "QEMU_CPU=max,sve-default-vector-length=BYTES (${#kernel_tests[@]} tests each, $steps random steps,"
-echo "$columns columns of level-4 orbits):"
+echo "$columns columns of level-2 orbits, the level-4 orbits in full):"
 for bits in "${vector_bits[@]}"; do
   seen=$(cat "$logs"/kernel-"$bits"-*.log | sed -n 's/^\[ target   \] //p' | sort -u)
   echo "  $bits bits: $(echo "$seen" | paste -sd ';' - | sed 's/;/; /g')"
