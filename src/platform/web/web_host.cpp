@@ -42,8 +42,11 @@ namespace kd::platform {
 
 namespace {
 
-constexpr double kFrameMs = 16;     // about 60 frames a second at most
-constexpr double kIdleWaitMs = 10;  // an idle menu pass, as on the desktop
+constexpr double kFrameMs = 16;  // about 60 frames a second at most
+// An idle menu pass waits for the page's next event: any event ends the
+// wait at once, and nothing in the program moves without input, so the
+// limit only bounds the wait (the desktop polls every 10 ms).
+constexpr double kIdleWaitMs = 100;
 
 WebHost* g_host = nullptr;
 WebEventQueue g_events;
