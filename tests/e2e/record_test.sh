@@ -23,8 +23,7 @@ grep -q "kolvaro-draw: cannot write $work/no/such.script" "$work/draw.log" ||
 recording="$work/session.script"
 "$draw" --record "$recording" 2>"$work/draw.log" &
 draw_pid=$!
-win=$(timeout 30 xdotool search --sync --name "Kolvaro-Draw 1.0" | head -n 1)
-[ -n "$win" ] || fail "no window: $(cat "$work/draw.log")"
+find_window
 
 # Quick steps, as a user's: the recording must hold whatever the timing.
 step() { "$@"; sleep 0.05; }

@@ -15,8 +15,7 @@ for when in title diagram; do
   for sig in HUP TERM INT; do
     "$draw" 2>"$work/draw.log" &
     draw_pid=$!
-    win=$(timeout 30 xdotool search --sync --name "Kolvaro-Draw 1.0" | head -n 1)
-    [ -n "$win" ] || fail "no window: $(cat "$work/draw.log")"
+    find_window
     if [ "$when" = diagram ]; then
       # The finest diagram: the signal comes while it is computed.
       for k in Return 2 period 8 Return 4 Return 5 0 0 Return 4 Return; do

@@ -71,3 +71,16 @@ window_shows() {
   done
   fail "window and replay differ ($what): $(cat "$work/compare.log")"
 }
+
+# Sets $win to the program's window once it is there (up to 30 s). A search
+# can fail while another window goes away meanwhile: it is tried again.
+find_window() {
+  win=""
+  for _ in $(seq 300); do
+    win=$(xdotool search --name "Kolvaro-Draw 1.0" 2>/dev/null | head -n 1)
+    [ -n "$win" ] && return 0
+    kill -0 "$draw_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  fail "no window: $(cat "$work/draw.log")"
+}

@@ -17,8 +17,7 @@ open_window() {
   start_xvfb "$screen"
   (cd "$work" && exec "$draw" "$@") 2>"$work/draw.log" &
   draw_pid=$!
-  win=$(timeout 30 xdotool search --sync --name "Kolvaro-Draw 1.0" | head -n 1)
-  [ -n "$win" ] || fail "no window: $(cat "$work/draw.log")"
+  find_window
 }
 
 # screen, arguments (- for none), first size
@@ -26,6 +25,7 @@ while read -r screen args size; do
   [ "$args" = - ] && args=""
   # shellcheck disable=SC2086
   open_window "$screen" $args
+  for _ in $(seq 50); do [ "$(geometry)" = "$size" ] && break; sleep 0.1; done
   [ "$(geometry)" = "$size" ] || fail "on $screen with '$args': $(geometry), expected $size"
 done <<'TABLE'
 1920x1080 - 1280x960

@@ -28,8 +28,7 @@ cd "$work"
 recording="$work/recorded.script"
 "$draw" --record "$recording" 2>"$work/draw.log" &
 draw_pid=$!
-win=$(timeout 30 xdotool search --sync --name "Kolvaro-Draw 1.0" | head -n 1)
-[ -n "$win" ] || fail "no window: $(cat "$work/draw.log")"
+find_window
 
 # Each step: what xdotool does, and the same in the replay script.
 script="$work/input.script"
