@@ -72,15 +72,21 @@ window_shows() {
   fail "window and replay differ ($what): $(cat "$work/compare.log")"
 }
 
-# Sets $win to the program's window once it is there (up to 30 s). A search
-# can fail while another window goes away meanwhile: it is tried again.
+# Sets $win to the program's window once it is there (up to 30 s). SDL may
+# replace its first X window by another while it sets up the renderer, and
+# a search can fail while some window goes away: so the window must still be
+# the one found a moment later.
 find_window() {
+  local found
   win=""
   for _ in $(seq 300); do
-    win=$(xdotool search --name "Kolvaro-Draw 1.0" 2>/dev/null | head -n 1)
-    [ -n "$win" ] && return 0
+    found=$(xdotool search --name "Kolvaro-Draw 1.0" 2>/dev/null | tail -n 1)
+    if [ -n "$found" ] && [ "$found" = "$win" ] && xdotool getwindowgeometry "$win" >/dev/null 2>&1; then
+      return 0
+    fi
+    win=$found
     kill -0 "$draw_pid" 2>/dev/null || break
-    sleep 0.1
+    sleep 0.2
   done
   fail "no window: $(cat "$work/draw.log")"
 }
