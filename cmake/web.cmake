@@ -25,7 +25,9 @@ if(KD_WEB_SIMD)
 endif()
 if(KD_WEB_THREADS)
   add_compile_options(-pthread)
-  add_link_options(-pthread)
+  # Memory still grows (the workers' stacks grow with the cores); only the
+  # page's JavaScript reads of it, a frame at a time, pay for that.
+  add_link_options(-pthread -Wno-pthreads-mem-growth)
   set(KD_WEB_SUFFIX "-mt")
   # One worker per core, started with the module: a thread asked for later
   # would wait for the main thread to return to the browser.
