@@ -68,8 +68,8 @@ try {
     }
   }
 } finally {
-  await browser.close();
   for (const s of servers) s.stop();
+  await browser.close().catch(() => {});
 }
 const native = nativeTimes();
 const threads = await (async () => {

@@ -32,11 +32,22 @@ export async function launchChromium() {
   return chromium.launch({ executablePath: findChromium(), args, headless: true });
 }
 
+// Servers end with this process, however it ends.
+const children = new Set();
+process.on('exit', () => {
+  for (const c of children) c.kill();
+});
+for (const signal of ['SIGINT', 'SIGTERM']) {
+  process.on(signal, () => process.exit(1));
+}
+
 // A local server for the site; resolves to its address once it listens.
 export function serve(folder, isolated) {
   const args = [path.join(root, 'web', 'serve.py'), folder, '--port', '0'];
   if (!isolated) args.push('--no-isolation');
   const child = spawn('python3', args, { stdio: ['ignore', 'pipe', 'inherit'] });
+  children.add(child);
+  child.on('exit', () => children.delete(child));
   return new Promise((resolve, reject) => {
     let out = '';
     child.stdout.on('data', (d) => {

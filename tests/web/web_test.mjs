@@ -301,7 +301,7 @@ try {
   console.error(`FAIL: ${e.message}`);
   process.exitCode = 1;
 } finally {
-  if (browser) await browser.close();
   for (const s of servers) s.stop();
   rmSync(site, { recursive: true, force: true });
+  if (browser) await browser.close().catch(() => {});
 }
