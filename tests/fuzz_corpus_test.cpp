@@ -18,15 +18,15 @@ std::vector<std::uint8_t> read_bytes(const fs::path& p) {
   return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
-// The fuzzer's seed corpus, run as ordinary tests: every input keeps the
-// record's promises (the harness aborts otherwise) and computes within bounds.
+// The program fuzzer's corpus, run as ordinary tests: every input keeps the
+// record's promises and computes within its columns (the harness aborts
+// otherwise).
 TEST(FuzzCorpus, EverySeedKeepsTheRecordsPromises) {
   int inputs = 0;
   for (const auto& entry : fs::directory_iterator(KD_FUZZ_CORPUS "/program")) {
     const std::vector<std::uint8_t> bytes = read_bytes(entry.path());
     SCOPED_TRACE(entry.path().filename().string());
-    const std::uint64_t columns = test::run_program_on_bytes(bytes.data(), bytes.size());
-    EXPECT_LE(columns, 641u * 64);  // at most 641 columns a diagram
+    test::run_program_on_bytes(bytes.data(), bytes.size());
     ++inputs;
   }
   EXPECT_GT(inputs, 0);
@@ -48,7 +48,7 @@ TEST(FuzzCorpus, EveryFontAndScriptSeedIsHandled) {
     const std::vector<std::uint8_t> bytes = read_bytes(entry.path());
     SCOPED_TRACE(entry.path().filename().string());
     const std::string script(bytes.begin(), bytes.end());
-    EXPECT_LE(test::run_program_on_script(script), 641u * 64);
+    test::run_program_on_script(script);
     ++scripts;
   }
   EXPECT_GT(fonts, 0);

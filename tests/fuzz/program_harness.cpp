@@ -16,15 +16,22 @@ namespace kd::test {
 
 namespace {
 
+constexpr std::uint64_t kMaxColumns = 641;
+
+// The diagrams computed in the current run.
+std::uint64_t g_computations = 0;
+
 void check(MenuStep step, const Beschreibung& b) {
   if (const char* broken = broken_promise(step, b)) {
     std::fprintf(stderr, "after menu step %d: %s\n", static_cast<int>(step), broken);
     std::abort();
   }
+  if (step == MenuStep::kCompute) ++g_computations;
 }
 
 std::uint64_t run_checked(platform::ScriptHost& host) {
   CheapDiagrams cheap;
+  g_computations = 0;
   set_menu_observer(check);
   Beschreibung b{};
   // A dialog still waiting when the input ran out is a normal end here.
@@ -34,6 +41,14 @@ std::uint64_t run_checked(platform::ScriptHost& host) {
     // Without its font the program ends at once: nothing would be tested.
     std::fprintf(stderr, "the program ended with status %d (is fonts/HELV.FON beside me?)\n",
                  outcome.status);
+    std::abort();
+  }
+  // On one worker each column of a diagram is one busy pump: at most 641
+  // columns fit between the screen's edges, whatever the record says.
+  if (host.busy_pumps() > kMaxColumns * g_computations) {
+    std::fprintf(stderr, "%llu busy pumps for %llu diagrams\n",
+                 static_cast<unsigned long long>(host.busy_pumps()),
+                 static_cast<unsigned long long>(g_computations));
     std::abort();
   }
   if (!texts_terminated(b)) {
