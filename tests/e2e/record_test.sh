@@ -13,17 +13,20 @@ source "$(dirname "$0")/window_common.sh"
 start_xvfb 1024x768
 
 cd "$work"
-# A recording that cannot be written is said at once, with status 1.
-"$draw" --record "$work/no/such.script" 2>"$work/draw.log"
-status=$?
+# A recording that cannot be written is said at once, with status 1. It is
+# opened once the window is there: a refused X connection (see start_draw)
+# is tried again.
+for _ in 1 2 3; do
+  "$draw" --record "$work/no/such.script" 2>"$work/draw.log"
+  status=$?
+  grep -q "cannot open a window (x11 not available)" "$work/draw.log" || break
+done
 [ $status -eq 1 ] || fail "an unwritable recording gave status $status"
 grep -q "kolvaro-draw: cannot write $work/no/such.script" "$work/draw.log" ||
   fail "no message: $(cat "$work/draw.log")"
 
 recording="$work/session.script"
-"$draw" --record "$recording" 2>"$work/draw.log" &
-draw_pid=$!
-find_window
+start_draw --record "$recording"
 
 # Quick steps, as a user's: the recording must hold whatever the timing.
 step() { "$@"; sleep 0.05; }

@@ -13,9 +13,7 @@ set -m
 cd "$work"
 for when in title diagram; do
   for sig in HUP TERM INT; do
-    "$draw" 2>"$work/draw.log" &
-    draw_pid=$!
-    find_window
+    start_draw
     if [ "$when" = diagram ]; then
       # The finest diagram: the signal comes while it is computed.
       for k in Return 2 period 8 Return 4 Return 5 0 0 Return 4 Return; do
@@ -24,7 +22,7 @@ for when in title diagram; do
       done
     fi
     kill -s "$sig" "$draw_pid"
-    for _ in $(seq 100); do kill -0 "$draw_pid" 2>/dev/null || break; sleep 0.05; done
+    for _ in $(seq 600); do kill -0 "$draw_pid" 2>/dev/null || break; sleep 0.05; done
     kill -0 "$draw_pid" 2>/dev/null && fail "SIG$sig at the $when did not end the program"
     wait "$draw_pid"
     status=$?

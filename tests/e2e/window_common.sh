@@ -6,7 +6,7 @@ work=$(mktemp -d)
 xvfb_pid="" draw_pid=""
 e2e_cleanup() {
   [ -n "$draw_pid" ] && { kill -9 "$draw_pid" && wait "$draw_pid"; } 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && { kill "$xvfb_pid" && wait "$xvfb_pid"; } 2>/dev/null
   rm -rf "$work"
 }
 trap e2e_cleanup EXIT
@@ -75,7 +75,8 @@ window_shows() {
 # Sets $win to the program's window once it is there (up to 30 s). SDL may
 # replace its first X window by another while it sets up the renderer, and
 # a search can fail while some window goes away: so the window must still be
-# the one found a moment later.
+# the one found a moment later. Returns 1 if the program ended because its
+# connection to the X server was refused while the server itself answers.
 find_window() {
   local found
   win=""
@@ -87,6 +88,27 @@ find_window() {
     win=$found
     kill -0 "$draw_pid" 2>/dev/null || break
     sleep 0.2
+  done
+  if ! kill -0 "$draw_pid" 2>/dev/null && grep -q "cannot open a window (x11 not available)" "$work/draw.log" &&
+    kill -0 "$xvfb_pid" 2>/dev/null && xdotool getmouselocation >/dev/null 2>&1; then
+    wait "$draw_pid" 2>/dev/null
+    draw_pid=""
+    return 1
+  fi
+  fail "no window: $(cat "$work/draw.log")"
+}
+
+# start_draw ARGS...: starts the program in $work with these arguments, its
+# errors in draw.log, and waits for its window ($draw_pid, $win). On a busy
+# machine a client's connection to a running Xvfb is now and then refused
+# (xdpyinfo in a loop sees it too): then it starts again, up to 3 times.
+start_draw() {
+  local attempt
+  for attempt in 1 2 3; do
+    (cd "$work" && exec "$draw" "$@") 2>"$work/draw.log" &
+    draw_pid=$!
+    find_window && return 0
+    echo "the program's connection to the X server was refused: it starts again"
   done
   fail "no window: $(cat "$work/draw.log")"
 }

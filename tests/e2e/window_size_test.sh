@@ -15,9 +15,7 @@ open_window() {
   [ -n "$draw_pid" ] && kill "$draw_pid" 2>/dev/null && wait "$draw_pid" 2>/dev/null
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
   start_xvfb "$screen"
-  (cd "$work" && exec "$draw" "$@") 2>"$work/draw.log" &
-  draw_pid=$!
-  find_window
+  start_draw "$@"
 }
 
 # screen, arguments (- for none), first size
@@ -25,7 +23,7 @@ while read -r screen args size; do
   [ "$args" = - ] && args=""
   # shellcheck disable=SC2086
   open_window "$screen" $args
-  for _ in $(seq 50); do [ "$(geometry)" = "$size" ] && break; sleep 0.1; done
+  for _ in $(seq 300); do [ "$(geometry)" = "$size" ] && break; sleep 0.1; done
   [ "$(geometry)" = "$size" ] || fail "on $screen with '$args': $(geometry), expected $size"
 done <<'TABLE'
 1920x1080 - 1280x960

@@ -26,9 +26,7 @@ cd "$work"
 # Full screen moves the window under the pointer: only a recording knows
 # where that leaves the pointer, so those cases compare with it.
 recording="$work/recorded.script"
-"$draw" --record "$recording" 2>"$work/draw.log" &
-draw_pid=$!
-find_window
+start_draw --record "$recording"
 
 # Each step: what xdotool does, and the same in the replay script.
 script="$work/input.script"
