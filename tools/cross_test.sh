@@ -146,7 +146,7 @@ for bits in "${vector_bits[@]}"; do
     if [ "$(cat "$logs/kernel-$bits-$t.status")" != 0 ]; then
       failures=$((failures + 1))
       fail "$t at $bits-bit SVE vectors (QEMU_CPU=$(sve_cpu "$bits")):"
-      grep -E -A12 'Failure|FAILED|rror' "$log" | head -60 | sed 's/^/    /'
+      { grep -E -A12 'Failure|FAILED|rror' "$log" || tail -n 20 "$log"; } | head -n 60 | sed 's/^/    /' || true
     else
       passes=$((passes + 1))
     fi
