@@ -6,7 +6,7 @@ set -eu
 draw=${1:-build/src/kolvaro-draw}
 draw=$(realpath "$draw")
 display=$(mktemp)
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$display" >/dev/null 2>&1 &
+Xvfb -displayfd 3 -noreset -screen 0 1024x768x24 -nolisten tcp 3>"$display" >/dev/null 2>&1 &
 xvfb=$!
 pid=""
 trap 'kill $pid $xvfb 2>/dev/null; rm -f "$display"' EXIT

@@ -71,7 +71,9 @@ kd_root_remove() {
 kd_start_xvfb() {
   local n=$1 size=${2:-1280x1024x24}
   while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
-  Xvfb ":$n" -screen 0 "$size" -nolisten tcp >/dev/null 2>&1 &
+  # -noreset: else the server resets as each xdotool poll leaves, and a
+  # program connecting meanwhile is turned away.
+  Xvfb ":$n" -noreset -screen 0 "$size" -nolisten tcp >/dev/null 2>&1 &
   KD_XVFB_PID=$!
   KD_XVFB_DISPLAY=:$n
   for _ in $(seq 100); do [ -S "/tmp/.X11-unix/X$n" ] && return 0; sleep 0.1; done

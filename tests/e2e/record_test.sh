@@ -13,14 +13,9 @@ source "$(dirname "$0")/window_common.sh"
 start_xvfb 1024x768
 
 cd "$work"
-# A recording that cannot be written is said at once, with status 1. It is
-# opened once the window is there: a refused X connection (see start_draw)
-# is tried again.
-for _ in 1 2 3; do
-  "$draw" --record "$work/no/such.script" 2>"$work/draw.log"
-  status=$?
-  grep -q "cannot open a window (x11 not available)" "$work/draw.log" || break
-done
+# A recording that cannot be written is said at once, with status 1.
+"$draw" --record "$work/no/such.script" 2>"$work/draw.log"
+status=$?
 [ $status -eq 1 ] || fail "an unwritable recording gave status $status"
 grep -q "kolvaro-draw: cannot write $work/no/such.script" "$work/draw.log" ||
   fail "no message: $(cat "$work/draw.log")"
@@ -38,7 +33,7 @@ same_as_recording() { window_shows "$recording" "$1"; }
 
 # F12 is the window's: a screenshot, and the title page stays (unrecorded).
 step xdotool key F12
-for _ in $(seq 100); do grep -q "screenshot written" "$work/draw.log" && break; sleep 0.1; done
+for _ in $(seq 300); do grep -q "screenshot written" "$work/draw.log" && break; sleep 0.1; done
 grep -q "screenshot written" "$work/draw.log" || fail "F12 wrote no screenshot"
 same_as_recording "the title page after F12"
 grep -q '^key' "$recording" && fail "F12 reached the program: $(cat "$recording")"
@@ -87,7 +82,7 @@ click 567 382
 same_as_recording "the help page"
 # "Ende:" ends the program with status 0; so must the recording.
 click 567 407
-for _ in $(seq 200); do kill -0 "$draw_pid" 2>/dev/null || break; sleep 0.1; done
+for _ in $(seq 300); do kill -0 "$draw_pid" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$draw_pid" 2>/dev/null && fail "the program did not end on Ende:"
 wait "$draw_pid"
 live=$?

@@ -22,12 +22,14 @@ fail() {
 # Starts an X server of that screen size (e.g. 1024x768) on a display it
 # picks itself, so tests may run side by side, and exports DISPLAY. Servers
 # starting at the same moment can race for a display, and the loser ends:
-# then it starts again.
+# then it starts again. Without -noreset the server resets whenever its last
+# client leaves (xdotool's check, or a program the test ended), and a
+# program that connects meanwhile is turned away.
 start_xvfb() {
   local attempt
   for attempt in 1 2 3; do
     rm -f "$work/display"
-    Xvfb -displayfd 3 -screen 0 "$1x24" -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+    Xvfb -displayfd 3 -noreset -screen 0 "$1x24" -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
     xvfb_pid=$!
     for _ in $(seq 400); do
       [ -s "$work/display" ] || ! kill -0 "$xvfb_pid" 2>/dev/null && break
@@ -75,8 +77,7 @@ window_shows() {
 # Sets $win to the program's window once it is there (up to 30 s). SDL may
 # replace its first X window by another while it sets up the renderer, and
 # a search can fail while some window goes away: so the window must still be
-# the one found a moment later. Returns 1 if the program ended because its
-# connection to the X server was refused while the server itself answers.
+# the one found a moment later.
 find_window() {
   local found
   win=""
@@ -89,26 +90,13 @@ find_window() {
     kill -0 "$draw_pid" 2>/dev/null || break
     sleep 0.2
   done
-  if ! kill -0 "$draw_pid" 2>/dev/null && grep -q "cannot open a window (x11 not available)" "$work/draw.log" &&
-    kill -0 "$xvfb_pid" 2>/dev/null && xdotool getmouselocation >/dev/null 2>&1; then
-    wait "$draw_pid" 2>/dev/null
-    draw_pid=""
-    return 1
-  fi
   fail "no window: $(cat "$work/draw.log")"
 }
 
 # start_draw ARGS...: starts the program in $work with these arguments, its
-# errors in draw.log, and waits for its window ($draw_pid, $win). On a busy
-# machine a client's connection to a running Xvfb is now and then refused
-# (xdpyinfo in a loop sees it too): then it starts again, up to 3 times.
+# errors in draw.log, and waits for its window ($draw_pid, $win).
 start_draw() {
-  local attempt
-  for attempt in 1 2 3; do
-    (cd "$work" && exec "$draw" "$@") 2>"$work/draw.log" &
-    draw_pid=$!
-    find_window && return 0
-    echo "the program's connection to the X server was refused: it starts again"
-  done
-  fail "no window: $(cat "$work/draw.log")"
+  (cd "$work" && exec "$draw" "$@") 2>"$work/draw.log" &
+  draw_pid=$!
+  find_window
 }

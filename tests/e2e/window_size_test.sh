@@ -39,9 +39,9 @@ TABLE
 # Made smaller from outside, the window grows back to the minimum.
 open_window 1024x768 --scale=1
 xdotool windowsize "$win" 320 200
-for _ in $(seq 100); do [ "$(geometry)" = 640x480 ] && break; sleep 0.1; done
+for _ in $(seq 300); do [ "$(geometry)" = 640x480 ] && break; sleep 0.1; done
 [ "$(geometry)" = 640x480 ] || fail "made smaller, the window stayed $(geometry)"
 xdotool windowsize "$win" 700 500
-for _ in $(seq 100); do [ "$(geometry)" = 700x500 ] && break; sleep 0.1; done
+for _ in $(seq 300); do [ "$(geometry)" = 700x500 ] && break; sleep 0.1; done
 [ "$(geometry)" = 700x500 ] || fail "a larger size was not kept: $(geometry)"
 echo "window sizes: passed"

@@ -15,7 +15,7 @@ if [ "$case" = fullscreen_wm ]; then
   wm_pid=$!
   trap 'kill "$wm_pid" 2>/dev/null; e2e_cleanup' EXIT
   # Up before the program starts: SDL looks for a window manager only then.
-  for _ in $(seq 100); do
+  for _ in $(seq 300); do
     xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
     sleep 0.1
   done
@@ -61,14 +61,14 @@ if [ "$case" = fullscreen ] || [ "$case" = fullscreen_wm ]; then
   fi
   geometry=$(xdotool getwindowgeometry "$win" | grep -E 'Position|Geometry')
   step xdotool key alt+Return
-  for _ in $(seq 100); do
+  for _ in $(seq 300); do
     xdotool getwindowgeometry "$win" | grep -q "Geometry: 1024x768" && break
     sleep 0.1
   done
   xdotool getwindowgeometry "$win" | grep -q "Geometry: 1024x768" || fail "no full screen"
   window_shows "$recording" "full screen" 640x480+192+144
   step xdotool key alt+Return
-  for _ in $(seq 100); do
+  for _ in $(seq 300); do
     [ "$(xdotool getwindowgeometry "$win" | grep -E 'Position|Geometry')" = "$geometry" ] && break
     sleep 0.1
   done
@@ -80,7 +80,7 @@ fi
 # F12 writes the screen into the current directory, as the replay shows it;
 # two presses within a second give two files, and the title says where.
 xdotool key F12 key F12
-for _ in $(seq 100); do
+for _ in $(seq 300); do
   [ "$(grep -c "screenshot written" "$work/draw.log")" -ge 2 ] && break
   sleep 0.1
 done
@@ -96,7 +96,7 @@ xdotool getwindowname "$win" | grep -qF "$work/kolvaro-draw-" ||
 # "Ende:" ends the program with status 0.
 step xdotool mousemove --window "$win" 567 407
 xdotool mousedown 1; sleep 0.15; xdotool mouseup 1
-for _ in $(seq 200); do kill -0 "$draw_pid" 2>/dev/null || break; sleep 0.1; done
+for _ in $(seq 300); do kill -0 "$draw_pid" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$draw_pid" 2>/dev/null && fail "the program did not end on Ende:"
 wait "$draw_pid"
 status=$?
