@@ -74,8 +74,13 @@ if command -v clang++ >/dev/null; then
     # The font target's skipped files would flood the log: its stderr is
     # closed, and a finding is replayed below with its report.
     mask=$([ "$target" = fonts ] && echo 2 || echo 0)
-    # The program target takes sessions up to 1000 bytes (a hundred drags).
-    max_len=$([ "$target" = program ] && echo 1000 || echo 4096)
+    # The program target takes sessions up to 1000 bytes (a hundred drags),
+    # the font target whole .FON files (its seeds reach 18 KB).
+    case $target in
+      program) max_len=1000 ;;
+      fonts) max_len=32768 ;;
+      *) max_len=4096 ;;
+    esac
     # The script target knows the format's words.
     dict=()
     [ -e "tests/fuzz/$target.dict" ] && dict=(-dict="tests/fuzz/$target.dict")
