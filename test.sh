@@ -92,6 +92,15 @@ if command -v clang++ >/dev/null; then
     fi
     for finding in build-fuzz/findings/*; do
       [ -e "$finding" ] || continue
+      # A slow unit is an input that took over 10 s (a script typing dozens
+      # of returns on "Berechnen:" computes dozens of diagrams): worth a look,
+      # not a fault. Hangs end in timeout-* and fail.
+      case $finding in
+        */slow-unit-*)
+          echo "Fuzzing $target kept a slow input: $finding"
+          continue
+          ;;
+      esac
       echo "Fuzzing $target found $finding:"
       "build-fuzz/tests/fuzz/fuzz_$target" "$finding" || true
       exit 1
