@@ -81,10 +81,12 @@ if command -v clang++ >/dev/null; then
       fonts) max_len=32768 ;;
       *) max_len=4096 ;;
     esac
+    # An input running over 5 minutes is a hang (the slowest real ones take
+    # under a minute), so a hang cannot hold CI for libFuzzer's 20 minutes.
     # The script target knows the format's words.
     dict=()
     [ -e "tests/fuzz/$target.dict" ] && dict=(-dict="tests/fuzz/$target.dict")
-    if ! "build-fuzz/tests/fuzz/fuzz_$target" -max_total_time="$seconds" -close_fd_mask="$mask" \
+    if ! "build-fuzz/tests/fuzz/fuzz_$target" -max_total_time="$seconds" -timeout=300 -close_fd_mask="$mask" \
       -max_len="$max_len" "${dict[@]}" \
       -artifact_prefix=build-fuzz/findings/ -print_final_stats=1 \
       "$corpus" "tests/fuzz/corpus/$target" 2>&1 | tail -n 15; then
