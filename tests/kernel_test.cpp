@@ -334,9 +334,15 @@ TEST(RowMap, TheTableGivesTheFormulasRows) {
     float lower, upper;
     std::int16_t res;
   };
-  const Range ranges[] = {{0.001f, 1.0f, 500}, {0.001f, 1.0f, 100}, {0.5f, 0.5001f, 300},
-                          {-3.0f, 3.0f, 100},  {0.3f, 0.4f, 500},   {0.9f, 0.90000004f, 500},
-                          {0.2f, 0.8f, -100}};
+  // Also the extremes: ranges of a few ulps (and of the least subnormals),
+  // the widest float range, and ranges wholly below zero.
+  const Range ranges[] = {
+      {0.001f, 1.0f, 500},      {0.001f, 1.0f, 100},      {0.5f, 0.5001f, 300},
+      {-3.0f, 3.0f, 100},       {0.3f, 0.4f, 500},        {0.9f, 0.90000004f, 500},
+      {0.2f, 0.8f, -100},       {1.0f, 1.00000036f, 500}, {-1e-45f, 3e-45f, 500},
+      {-3.4e38f, 3.4e38f, 500}, {1e-30f, 1e-29f, 32767},  {-1e30f, -1e29f, 32767},
+      {-0.75f, -0.25f, 300},    {-2.0f, -1.99999988f, 1}};
+  constexpr double kInf = std::numeric_limits<double>::infinity();
   for (const Range& range : ranges) {
     Beschreibung b{};
     b.Zyunten = range.lower;
@@ -363,13 +369,14 @@ TEST(RowMap, TheTableGivesTheFormulasRows) {
         const double mid = lo + (hi - lo) / 2;
         (rows.row_by_formula(mid) == rows.row_by_formula(lo) ? lo : hi) = mid;
       }
-      for (double y : {std::nextafter(lo, -1e9), lo, hi, std::nextafter(hi, 1e9)}) expect_same(y);
+      for (double y : {std::nextafter(lo, -kInf), lo, hi, std::nextafter(hi, kInf)}) expect_same(y);
     }
     for (double y :
-         {std::nextafter(double{range.lower}, -1e9), std::nextafter(double{range.upper}, 1e9),
+         {std::nextafter(double{range.lower}, -kInf), std::nextafter(double{range.upper}, kInf),
           -1e300, 1e300, std::numeric_limits<double>::quiet_NaN()}) {
       expect_same(y);
-      EXPECT_EQ(rows.row(y), -1);
+      EXPECT_EQ(rows.row(y), -1) << std::hexfloat << y << " in " << range.lower << ".."
+                                 << range.upper;
     }
   }
 }

@@ -48,12 +48,43 @@ RowMap::RowMap(const Beschreibung& b)
   offset_ = static_cast<double>(lowest) - 1;
   const std::uint64_t first = ordered(lower_bound_);
   const std::uint64_t last = ordered(upper_bound_);
+  // The thresholds rise with j, and each lies near its linear guess: gallop
+  // out from the guess to bracket it, then bisect. The height only rises
+  // with the value, so this finds what a bisection of the whole range finds.
+  std::uint64_t from = first;
   for (int j = 0; j <= kRows; ++j) {
-    // The least value in [first, last] whose height reaches lowest + j.
-    std::uint64_t lo = first, hi = last + 1;
+    const std::int64_t v = lowest + j;
+    // Past the range (last + 1) counts as reached.
+    auto reached = [&](std::uint64_t k) { return k > last || height_at_least(from_ordered(k), v); };
+    std::uint64_t start = from;
+    const double guess = (j + offset_) / slope_;
+    if (guess == guess) start = std::clamp(ordered(guess), from, last + 1);
+    // The least reached k is in [lo, hi], and hi is reached. The steps
+    // double until they pass the range's end (or wrap to 0 across the
+    // whole of the doubles).
+    std::uint64_t lo = from, hi = last + 1;
+    if (reached(start)) {
+      hi = start;
+      for (std::uint64_t step = 1; step != 0 && step <= hi - from; step *= 2) {
+        if (!reached(hi - step)) {
+          lo = hi - step + 1;
+          break;
+        }
+        hi -= step;
+      }
+    } else {
+      lo = start + 1;
+      for (std::uint64_t step = 1; step != 0 && step <= last - start; step *= 2) {
+        if (reached(start + step)) {
+          hi = start + step;
+          break;
+        }
+        lo = start + step + 1;
+      }
+    }
     while (lo < hi) {
       const std::uint64_t mid = lo + (hi - lo) / 2;
-      if (height_at_least(from_ordered(mid), lowest + j)) {
+      if (reached(mid)) {
         hi = mid;
       } else {
         lo = mid + 1;
@@ -61,6 +92,7 @@ RowMap::RowMap(const Beschreibung& b)
     }
     least_[static_cast<std::size_t>(j)] =
         lo > last ? std::numeric_limits<double>::infinity() : from_ordered(lo);
+    from = lo;
   }
 }
 
