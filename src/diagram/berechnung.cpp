@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <bitset>
+#include <bit>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -31,7 +31,31 @@ constexpr std::size_t kSeedChunk = 1040;
 // Seeds kept for all columns; more (only from tiny seed steps) are made
 // anew by each column, so memory stays bounded.
 constexpr std::size_t kStoredSeeds = 64 * kSeedChunk;
-using ColumnRows = std::bitset<platform::kScreenHeight>;
+
+// The rows one column sets, 64 to a word, so plotting visits only those.
+class ColumnRows {
+ public:
+  void set(int row) {
+    words_[static_cast<std::size_t>(row) / 64] |= std::uint64_t{1} << (row % 64);
+  }
+  ColumnRows& operator|=(const ColumnRows& other) {
+    for (std::size_t w = 0; w < kWords; ++w) words_[w] |= other.words_[w];
+    return *this;
+  }
+  // Calls f(row) for each set row, from the top down.
+  template <typename F>
+  void each(F&& f) const {
+    for (std::size_t w = 0; w < kWords; ++w) {
+      for (std::uint64_t bits = words_[w]; bits != 0; bits &= bits - 1) {
+        f(static_cast<int>(w * 64) + std::countr_zero(bits));
+      }
+    }
+  }
+
+ private:
+  static constexpr std::size_t kWords = (platform::kScreenHeight + 63) / 64;
+  std::array<std::uint64_t, kWords> words_{};
+};
 
 // One column of the diagram: the r it shows and where it goes on the screen.
 struct Column {
@@ -105,17 +129,13 @@ void compute_item(const Seeds& seeds, const RowMap& rows, OrbitKernel kernel, do
     kernel(r, x, values.data(), n);
     for (std::size_t i = 0; i < n; ++i) {
       const int row = rows.row(values[i]);
-      if (row >= 0) out.set(static_cast<std::size_t>(row));
+      if (row >= 0) out.set(row);
     }
   });
 }
 
 void plot(const Column& c, const ColumnRows& rows) {
-  for (int y = 0; y < platform::kScreenHeight; ++y) {
-    if (rows.test(static_cast<std::size_t>(y))) {
-      gfx::setpixel(static_cast<short>(c.x), static_cast<short>(y));
-    }
-  }
+  rows.each([&](int y) { gfx::setpixel(static_cast<short>(c.x), static_cast<short>(y)); });
 }
 
 // The columns in order, with r accumulated as the old loop did it: each
