@@ -56,8 +56,10 @@ RowMap::RowMap(const Beschreibung& b)
     const std::int64_t v = lowest + j;
     // Past the range (last + 1) counts as reached.
     auto reached = [&](std::uint64_t k) { return k > last || height_at_least(from_ordered(k), v); };
+    // The height truncates toward zero: at or above v from v on where v is
+    // positive, from just above v - 1 where it is not.
     std::uint64_t start = from;
-    const double guess = (j + offset_) / slope_;
+    const double guess = static_cast<double>(v > 0 ? v : v - 1) / slope_;
     if (guess == guess) start = std::clamp(ordered(guess), from, last + 1);
     // The least reached k is in [lo, hi], and hi is reached. The steps
     // double until they pass the range's end (or wrap to 0 across the
