@@ -46,17 +46,13 @@ Glyph read_glyph(FT_Face face, FT_UInt index, int ascent) {
   g.left = slot->bitmap_left;
   g.top = ascent - slot->bitmap_top;
   g.bits.resize(static_cast<std::size_t>(g.width) * static_cast<std::size_t>(g.rows));
-  // Eight pixels per byte of the row, then the row's width of them.
-  const std::size_t row_bytes = (static_cast<std::size_t>(g.width) + 7) / 8;
-  std::vector<std::uint8_t> unpacked(row_bytes * 8);
+  // Eight pixels per byte of the row, the first in the top bit.
+  std::size_t out = 0;
   for (int y = 0; y < g.rows; ++y) {
     const unsigned char* row = bm.buffer + static_cast<std::ptrdiff_t>(y) * bm.pitch;
-    for (std::size_t i = 0; i < row_bytes; ++i) {
-      for (int k = 0; k < 8; ++k)
-        unpacked[i * 8 + k] = static_cast<std::uint8_t>((row[i] >> (7 - k)) & 1);
+    for (int x = 0; x < g.width; ++x) {
+      g.bits[out++] = static_cast<std::uint8_t>((row[x / 8] >> (7 - x % 8)) & 1);
     }
-    std::copy_n(unpacked.begin(), g.width,
-                g.bits.begin() + static_cast<std::ptrdiff_t>(y) * g.width);
   }
   return g;
 }
