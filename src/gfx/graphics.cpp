@@ -109,9 +109,7 @@ short rectangle(short control, short x1, short y1, short x2, short y2) {
   const long top = std::min(y1, y2), bottom = std::max(y1, y2);
   const auto colour = static_cast<std::uint8_t>(m.pen.colour);
   if (control == kGFillInterior) {
-    const long first = std::max(top, 0L);
-    const long last = std::min(bottom, static_cast<long>(platform::kScreenHeight - 1));
-    for (long y = first; y <= last; ++y) m.fb.fill_row(left, right, y, colour);
+    m.fb.fill_rect(left, right, top, bottom, colour);
     return 1;
   }
   if (control != kGBorder) return 0;

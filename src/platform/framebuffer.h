@@ -37,6 +37,8 @@ class Framebuffer {
 
   // Fills the clipped span [x1, x2] of row y; the caller has ordered x1 <= x2.
   void fill_row(long x1, long x2, long y, std::uint8_t colour);
+  // Fills the clipped rectangle [x1, x2] x [y1, y2]; the caller has ordered both.
+  void fill_rect(long x1, long x2, long y1, long y2, std::uint8_t colour);
 
   const std::uint8_t* data() const { return pixels_.data(); }
   const std::uint8_t* row(int y) const {
