@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/framebuffer.h"
+
 namespace kd::gfx {
 
 // One glyph of a bitmap font, as the program draws it.
@@ -14,7 +16,9 @@ struct Glyph {
   int rows = 0;
   int top = 0;  // first bitmap row, counted from the top of the cell
   int left = 0;
-  std::vector<std::uint8_t> bits;  // width * rows, 1 where the glyph has ink
+  // The ink: runs along the bitmap's rows, in the face's table of runs.
+  std::size_t first_run = 0;
+  std::size_t runs = 0;
 };
 
 // A Windows bitmap font resource, read once and kept in memory.
@@ -27,6 +31,8 @@ struct BitmapFace {
   int charset = 0;  // 0 ANSI (code page 1252), 255 OEM
   int ascent = 0;
   std::array<Glyph, 256> glyphs;  // by the font's own character codes
+  // All glyphs' runs in one table, so reading a face allocates little.
+  std::vector<platform::PixelRun> ink;
 
   static constexpr int kAnsiCharset = 0;
   static constexpr int kOemCharset = 255;

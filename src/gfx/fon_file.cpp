@@ -5,6 +5,8 @@
 #include FT_WINFONTS_H
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <memory>
 #include <stdexcept>
 
@@ -32,7 +34,36 @@ Face open_face(FT_Library lib, const std::vector<unsigned char>& bytes, FT_Long 
   return Face(face);
 }
 
-Glyph read_glyph(FT_Face face, FT_UInt index, int ascent) {
+// Appends the runs of set pixels along one packed row (the first pixel in
+// a byte's top bit) to ink, 64 pixels at a time.
+void add_runs(const unsigned char* row, int width, int y, std::vector<platform::PixelRun>& ink,
+              std::size_t first) {
+  for (int x = 0; x < width; x += 64) {
+    const int n = std::min(64, width - x);
+    std::uint64_t bits = 0;
+    for (int k = 0; k < (n + 7) / 8; ++k) {
+      bits |= std::uint64_t{row[x / 8 + k]} << (56 - 8 * k);
+    }
+    if (n < 64) bits &= ~(~std::uint64_t{0} >> n);
+    int pos = x;
+    while (bits != 0) {
+      const int gap = std::countl_zero(bits);
+      bits <<= gap;
+      pos += gap;
+      const int length = std::countl_one(bits);
+      bits = length < 64 ? bits << length : 0;
+      // A run across the 64-pixel boundary continues the previous one.
+      if (ink.size() > first && ink.back().row == y && ink.back().col + ink.back().length == pos) {
+        ink.back().length += length;
+      } else {
+        ink.push_back(platform::PixelRun{y, pos, length});
+      }
+      pos += length;
+    }
+  }
+}
+
+Glyph read_glyph(FT_Face face, FT_UInt index, int ascent, std::vector<platform::PixelRun>& ink) {
   Glyph g;
   if (FT_Load_Glyph(face, index, FT_LOAD_DEFAULT) != 0) return g;
   FT_GlyphSlot slot = face->glyph;
@@ -45,15 +76,11 @@ Glyph read_glyph(FT_Face face, FT_UInt index, int ascent) {
   g.rows = static_cast<int>(bm.rows);
   g.left = slot->bitmap_left;
   g.top = ascent - slot->bitmap_top;
-  g.bits.resize(static_cast<std::size_t>(g.width) * static_cast<std::size_t>(g.rows));
-  // Eight pixels per byte of the row, the first in the top bit.
-  std::size_t out = 0;
+  g.first_run = ink.size();
   for (int y = 0; y < g.rows; ++y) {
-    const unsigned char* row = bm.buffer + static_cast<std::ptrdiff_t>(y) * bm.pitch;
-    for (int x = 0; x < g.width; ++x) {
-      g.bits[out++] = static_cast<std::uint8_t>((row[x / 8] >> (7 - x % 8)) & 1);
-    }
+    add_runs(bm.buffer + static_cast<std::ptrdiff_t>(y) * bm.pitch, g.width, y, ink, g.first_run);
   }
+  g.runs = ink.size() - g.first_run;
   return g;
 }
 
@@ -98,7 +125,7 @@ std::vector<BitmapFace> read_fon_bytes(const std::vector<unsigned char>& bytes,
     for (unsigned code = 0; code < 256; ++code) {
       // Index 0 is the font's default character.
       FT_UInt index = FT_Get_Char_Index(face.get(), code);
-      f.glyphs[code] = read_glyph(face.get(), index, f.ascent);
+      f.glyphs[code] = read_glyph(face.get(), index, f.ascent, f.ink);
     }
     faces.push_back(std::move(f));
   }

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <span>
 #include <stdexcept>
 
 #include "gfx/fon_file.h"
@@ -259,14 +260,9 @@ void outgtext(const char* text) {
   const long y = m.pen.y;
   for (const char* p = text; *p != 0; ++p) {
     const Glyph& g = glyph_for(*face, static_cast<unsigned char>(*p));
-    for (int row = 0; row < g.rows; ++row) {
-      for (int col = 0; col < g.width; ++col) {
-        if (g.bits[static_cast<std::size_t>(row) * static_cast<std::size_t>(g.width) +
-                   static_cast<std::size_t>(col)] != 0) {
-          m.fb.set(x + g.left + col, y + g.top + row, colour);
-        }
-      }
-    }
+    m.fb.fill_runs(x + g.left, y + g.top, g.width, g.rows,
+                   std::span<const platform::PixelRun>(face->ink).subspan(g.first_run, g.runs),
+                   colour);
     x += g.advance;
   }
   m.pen.x = static_cast<int>(std::clamp(x, -32768L, 32767L));

@@ -31,4 +31,25 @@ void Framebuffer::fill_rect(long x1, long x2, long y1, long y2, std::uint8_t col
   ++generation_;
 }
 
+void Framebuffer::fill_runs(long x, long y, int width, int height, std::span<const PixelRun> runs,
+                            std::uint8_t colour) {
+  if (x >= 0 && y >= 0 && x + width <= kScreenWidth && y + height <= kScreenHeight) {
+    const int c = colour & 0x0F;
+    const std::size_t origin =
+        static_cast<std::size_t>(y) * kScreenWidth + static_cast<std::size_t>(x);
+    // Indexes rather than pointer sums: the checked builds check fewer.
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+      const PixelRun run = runs[i];
+      std::memset(&pixels_[origin + static_cast<std::size_t>(run.row * kScreenWidth + run.col)], c,
+                  static_cast<std::size_t>(run.length));
+    }
+    if (!runs.empty()) ++generation_;
+    return;
+  }
+  for (const PixelRun& run : runs) {
+    const long x1 = x + run.col;
+    fill_row(x1, x1 + run.length - 1, y + run.row, colour);
+  }
+}
+
 }  // namespace kd::platform
