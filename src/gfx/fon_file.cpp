@@ -122,6 +122,9 @@ std::vector<BitmapFace> read_fon_bytes(const std::vector<unsigned char>& bytes,
     f.weight = header.weight;
     f.charset = header.charset;
     f.ascent = header.ascent;
+    // About two runs a glyph row; capped, since the header's height is the
+    // file's word.
+    f.ink.reserve(std::min<std::size_t>(std::size_t{512} * header.pixel_height, 65536));
     for (unsigned code = 0; code < 256; ++code) {
       // Index 0 is the font's default character.
       FT_UInt index = FT_Get_Char_Index(face.get(), code);
