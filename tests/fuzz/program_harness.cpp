@@ -18,6 +18,11 @@ namespace {
 
 constexpr std::uint64_t kMaxColumns = 641;
 
+// A session ends after this many diagrams. Each costs as much as thousands
+// of other steps, and a grown corpus fills up with sessions that compute
+// dozens; more diagrams only repeat what the first ones reached.
+constexpr std::uint64_t kMaxDiagrams = 8;
+
 // The diagrams computed in the current run.
 std::uint64_t g_computations = 0;
 
@@ -26,7 +31,10 @@ void check(MenuStep step, const Beschreibung& b) {
     std::fprintf(stderr, "after menu step %d: %s\n", static_cast<int>(step), broken);
     std::abort();
   }
-  if (step == MenuStep::kCompute) ++g_computations;
+  if (step == MenuStep::kCompute && ++g_computations == kMaxDiagrams) {
+    // As if the input had run out here: the program unwinds as from a pump.
+    throw platform::ScriptExhausted("the harness's diagrams are used up");
+  }
 }
 
 std::uint64_t run_checked(platform::ScriptHost& host) {

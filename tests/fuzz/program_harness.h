@@ -9,7 +9,8 @@ namespace kd::test {
 // Runs the whole program on the script the bytes make (script_from_bytes.h),
 // checking the record after every menu step and that no diagram computes
 // more than 641 columns; aborts with a message on a broken promise.
-// Diagrams are computed with the cheap kernel on one worker.
+// Diagrams are computed with the cheap kernel on one worker, and a session
+// ends after its eighth.
 // Returns the number of diagram columns computed (for bounds checks).
 std::uint64_t run_program_on_bytes(const std::uint8_t* data, std::size_t size);
 
