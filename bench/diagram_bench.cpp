@@ -1,14 +1,14 @@
 // Whole diagrams, headless, timed: the production kernel on all cores and
 // on one core, and two exact yardsticks: the scalar reference on one core,
 // and the plain x87 port with four interleaved orbits on one core and on
-// all cores. A plain inexact SIMD loop on all cores shows what the hardware
-// does without exactness. The checksums of all exact runs must agree.
+// all cores. A plain inexact SIMD loop on all cores and on one core shows
+// what the hardware does without exactness. The checksums of all exact runs must agree.
 //
-//   diagram_bench [--no-reference] [--repeat N]
+//   diagram_bench [--no-reference] [--repeat N] [--target NAME]
 //     --no-reference  skips the reference (about a minute)
 //     --repeat N      times each run N times and keeps the fastest
-
-#include <sys/resource.h>
+//     --target NAME   the fast kernel and the yardstick on that compiled
+//                     target only (AVX2, AVX3, ...)
 
 #include <algorithm>
 #include <atomic>
@@ -26,8 +26,10 @@
 #include "input/mouse.h"
 #include "numeric/extended.h"
 #include "platform/machine.h"
+#include "platform/os/peak_memory.h"
 #include "record/beschreibung.h"
 #include "record/seed_steps.h"
+#include "target_select.h"
 #include "x87_orbits.h"
 #include "yardstick.h"
 
@@ -108,12 +110,6 @@ double yardstick(const std::vector<double>& rs, const std::vector<double>& s, un
   return std::chrono::duration<double>(t1 - t0).count();
 }
 
-long peak_memory_kib() {
-  rusage u{};
-  getrusage(RUSAGE_SELF, &u);
-  return u.ru_maxrss;
-}
-
 // The fastest of `repeat` runs, and the slowest over the fastest.
 struct Timed {
   Run best;
@@ -143,8 +139,10 @@ int main(int argc, char** argv) {
       reference = false;
     } else if (std::strcmp(argv[i], "--repeat") == 0 && i + 1 < argc) {
       repeat = std::max(1, std::atoi(argv[++i]));
+    } else if (std::strcmp(argv[i], "--target") == 0 && i + 1 < argc) {
+      if (!kd_bench::select_target(argv[++i])) return 2;
     } else {
-      std::fprintf(stderr, "usage: diagram_bench [--no-reference] [--repeat N]\n");
+      std::fprintf(stderr, "usage: diagram_bench [--no-reference] [--repeat N] [--target NAME]\n");
       return 2;
     }
   }
@@ -152,9 +150,11 @@ int main(int argc, char** argv) {
   const bool x87 = kd_bench::x87_available();
   std::printf("kernel %s, %u cores; steps per second; best of %d (spread: slowest/best)\n",
               kd::orbit_fast_target(), cores, repeat);
-  std::printf("%-8s %5s %9s %8s %10s %6s %8s %10s %10s %10s %10s %10s %7s %7s %7s  %s\n", "r",
-              "level", "steps", "all s", "all st/s", "spread", "one s", "one st/s", "ref st/s",
-              "x87 one", "x87 all", "yard st/s", "one/ref", "one/x87", "all/x87", "checksum");
+  std::printf(
+      "%-8s %5s %9s %8s %10s %6s %8s %10s %10s %10s %10s %10s %10s %7s %7s %7s %9s %9s  %s\n", "r",
+      "level", "steps", "all s", "all st/s", "spread", "one s", "one st/s", "ref st/s", "x87 one",
+      "x87 all", "yard st/s", "yard one", "one/ref", "one/x87", "all/x87", "all/yard", "one/yard",
+      "checksum");
   const std::pair<float, float> ranges[] = {{2.8f, 4.0f}, {1.0f, 4.0f}};
   for (auto [start, end] : ranges) {
     for (int level = 1; level <= kd::kLevels; ++level) {
@@ -175,6 +175,9 @@ int main(int argc, char** argv) {
         x87_all = timed(kd_bench::x87_kernel, 0);
       }
       const Timed yard = fastest(repeat, [&] { return Run{yardstick(rs, s, cores), 0}; });
+      // On one core too: on a busy machine one thread keeps its core more
+      // often than fifteen keep theirs.
+      const Timed yard_one = fastest(repeat, [&] { return Run{yardstick(rs, s, 1), 0}; });
       const bool equal = all.best.sum == one.best.sum && one.best.sum == ref.sum &&
                          x87_one.best.sum == ref.sum && x87_all.best.sum == ref.sum;
       auto rate = [&](double seconds) { return seconds > 0 ? steps / seconds : 0.0; };
@@ -182,18 +185,19 @@ int main(int argc, char** argv) {
       char label[32];
       std::snprintf(label, sizeof(label), "%.1f-%.1f", start, end);
       std::printf(
-          "%-8s %5d %9.3g %8.4f %10.3g %6.2f %8.3f %10.3g %10.3g %10.3g %10.3g %10.3g %7.1f %7.2f "
-          "%7.2f  %016llx%s\n",
+          "%-8s %5d %9.3g %8.4f %10.3g %6.2f %8.3f %10.3g %10.3g %10.3g %10.3g %10.3g %10.3g %7.1f "
+          "%7.2f %7.2f %9.3f %9.3f  %016llx%s\n",
           label, level, steps, all.best.seconds, rate(all.best.seconds), all.spread,
           one.best.seconds, rate(one.best.seconds), rate(ref.seconds), rate(x87_one.best.seconds),
-          rate(x87_all.best.seconds), rate(yard.best.seconds), ratio(ref.seconds, one.best.seconds),
-          ratio(x87_one.best.seconds, one.best.seconds),
-          ratio(x87_all.best.seconds, all.best.seconds),
+          rate(x87_all.best.seconds), rate(yard.best.seconds), rate(yard_one.best.seconds),
+          ratio(ref.seconds, one.best.seconds), ratio(x87_one.best.seconds, one.best.seconds),
+          ratio(x87_all.best.seconds, all.best.seconds), ratio(yard.best.seconds, all.best.seconds),
+          ratio(yard_one.best.seconds, one.best.seconds),
           static_cast<unsigned long long>(all.best.sum), equal ? "" : "  MISMATCH");
       std::fflush(stdout);
       if (!equal) return 1;
     }
   }
-  std::printf("peak memory: %ld KiB\n", peak_memory_kib());
+  std::printf("peak memory: %ld KiB\n", kd::platform::os::peak_memory_kib());
   return 0;
 }

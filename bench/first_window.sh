@@ -2,8 +2,9 @@
 # Measures what a new user waits for: from `git clone` to the program's first
 # window on a fresh Debian machine. The machine is a copy of the cached
 # minimal bookworm root (tools/clean_root.sh) with git added; inside it, by
-# chroot, the repository is cloned and ./run.sh started, showing on an Xvfb
-# server of the host. Prints the seconds until the window is mapped.
+# chroot, with a clean environment (nothing of the caller's, TMPDIR say,
+# leaks in), the repository is cloned and ./run.sh started, showing on an
+# Xvfb server of the host. Prints the seconds until the window is mapped.
 #   bench/first_window.sh [REPO [REF]]    (as root; default: this repository, HEAD)
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -25,9 +26,11 @@ trap 'exit 130' INT TERM
 cp -a "$base" "$root"
 kd_root_mount "$root"
 # git is what the user already has; it is not part of the wait.
-chroot "$root" env DEBIAN_FRONTEND=noninteractive apt-get -q update >/dev/null
-chroot "$root" env DEBIAN_FRONTEND=noninteractive apt-get -q install -y --no-install-recommends \
+kd_in_root "$root" DEBIAN_FRONTEND=noninteractive apt-get -q update >/dev/null
+kd_in_root "$root" DEBIAN_FRONTEND=noninteractive apt-get -q install -y --no-install-recommends \
   git ca-certificates >/dev/null
+installed() { kd_in_root "$root" dpkg-query -W -f='${db:Status-Abbrev}\n' | grep -c '^ii'; }
+before=$(installed)
 git clone -q --bare "$repo" "$root/srv/repo.git"
 git -C "$root/srv/repo.git" update-ref refs/heads/measured "$(git -C "$repo" rev-parse "$ref")"
 git -C "$root/srv/repo.git" symbolic-ref HEAD refs/heads/measured
@@ -41,7 +44,7 @@ mount --bind /tmp/.X11-unix "$root/tmp/.X11-unix"
 start=$(date +%s.%N)
 # Each line of the log carries the seconds since the start, so the wait can
 # be split into installing, building and opening.
-chroot "$root" env DISPLAY="$display" HOME=/root bash -c \
+kd_in_root "$root" DISPLAY="$display" bash -c \
   'cd /root && git clone -q /srv/repo.git kolvaro-draw && cd kolvaro-draw && ./run.sh' 2>&1 |
   while IFS= read -r line; do
     awk -v a="$start" -v b="$(date +%s.%N)" -v l="$line" 'BEGIN { printf "%7.1f %s\n", b - a, l }'
@@ -67,8 +70,8 @@ if [ -z "$seen" ]; then
   echo "no window appeared" >&2
   exit 1
 fi
-packages=$(chroot "$root" dpkg-query -W -f='${Status}\n' | grep -c 'install ok installed')
+packages=$(installed)
 # The build starts with ninja's first step.
 built=$(awk '$2 ~ /^\[1\// { print $1; exit }' "$work/run.log")
-awk -v a="$start" -v b="$seen" -v p="$packages" -v c="$(nproc)" -v m="${built:-0}" 'BEGIN {
-  printf "clone to first window: %.0f s (until the build starts: %.0f s; %d packages in the root afterwards; %d cores)\n", b - a, m, p, c }'
+awk -v a="$start" -v b="$seen" -v p="$packages" -v n="$before" -v c="$(nproc)" -v m="${built:-0}" 'BEGIN {
+  printf "clone to first window: %.0f s (until the build starts: %.0f s; %d packages in the root afterwards, %d of them installed by run.sh; %d cores)\n", b - a, m, p, p - n, c }'

@@ -1,5 +1,8 @@
 // Long checks and profiles of the orbit kernel, too slow for the test suite.
 //
+//   kernel_check [--target NAME] MODE ...
+//                                  (--target: runs the profiles on one
+//                                  compiled target, e.g. AVX2 or AVX3)
 //   kernel_check orbits            every orbit of both level-4 diagrams (r 2.8-4
 //                                  and 1-4, resolution 500), fast against the
 //                                  reference, on every compiled target
@@ -24,6 +27,7 @@
 //                                  seeds, to time the work around the kernel
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <bit>
 #include <chrono>
@@ -46,6 +50,7 @@
 #include "numeric/extended.h"
 #include "platform/machine.h"
 #include "record/seed_steps.h"
+#include "target_select.h"
 
 namespace {
 
@@ -171,6 +176,10 @@ int profile_column(double r, std::size_t count) {
   return 0;
 }
 
+// Lanes a block of the kernel has: five vectors of 2, 4 or 8 doubles (and,
+// for comparison, three and four vectors of 8).
+constexpr std::array<std::size_t, 5> kBlockWidths = {10, 20, 24, 32, 40};
+
 // Simulates the kernel's cycle shortcut per orbit (checkpoints at 8, 16, 32,
 // then every 64 steps, compared every 8) and counts, every 8 steps, the
 // distinct values among the orbits still running: the steps a kernel that
@@ -178,7 +187,8 @@ int profile_column(double r, std::size_t count) {
 int merge_potential(float start, float end) {
   const std::vector<double> rs = column_rs(start, end);
   const std::vector<double> seeds = level4_seeds();
-  std::atomic<long long> running_steps{0}, distinct_steps{0}, once_steps{0}, block_steps{0};
+  std::atomic<long long> running_steps{0}, distinct_steps{0}, once_steps{0};
+  std::array<std::atomic<long long>, kBlockWidths.size()> block_steps{};
   parallel_for(rs.size(), [&](std::size_t c) {
     std::vector<double> x = seeds, next(seeds.size()), cp = seeds;
     std::vector<char> cycled(seeds.size(), 0), merged(seeds.size(), 0);
@@ -217,18 +227,21 @@ int merge_potential(float start, float end) {
         }
       }
     }
-    // Blocks of 5 vectors of 4 lanes within items of 1040 seeds run until
-    // all their lanes have cycled.
-    long long blocks = 0;
-    for (std::size_t item = 0; item < seeds.size(); item += 1040) {
-      const std::size_t stop = std::min(seeds.size(), item + 1040);
-      for (std::size_t b = item; b < stop; b += 20) {
-        const std::size_t e = std::min(stop, b + 20);
-        blocks += static_cast<long long>(e - b) *
-                  *std::max_element(detected.begin() + b, detected.begin() + e);
+    // Blocks of 5 vectors of 4 or 8 lanes within items of 1040 seeds run
+    // until all their lanes have cycled.
+    for (std::size_t w = 0; w < kBlockWidths.size(); ++w) {
+      long long blocks = 0;
+      const std::size_t width = kBlockWidths[w];
+      for (std::size_t item = 0; item < seeds.size(); item += 1040) {
+        const std::size_t stop = std::min(seeds.size(), item + 1040);
+        for (std::size_t b = item; b < stop; b += width) {
+          const std::size_t e = std::min(stop, b + width);
+          blocks += static_cast<long long>(e - b) *
+                    *std::max_element(detected.begin() + b, detected.begin() + e);
+        }
       }
+      block_steps[w] += blocks;
     }
-    block_steps += blocks;
     running_steps += running;
     distinct_steps += distinct;
     once_steps += once;
@@ -240,8 +253,11 @@ int merge_potential(float start, float end) {
       start, end, nominal, static_cast<double>(running_steps),
       100.0 * static_cast<double>(running_steps) / nominal, static_cast<double>(distinct_steps),
       100.0 * (1 - static_cast<double>(distinct_steps) / static_cast<double>(running_steps)));
-  std::printf("  in blocks of 20 lanes: %.4g (%.1f %%)\n", static_cast<double>(block_steps),
-              100.0 * static_cast<double>(block_steps) / nominal);
+  for (std::size_t w = 0; w < kBlockWidths.size(); ++w) {
+    const double b = static_cast<double>(block_steps[w]);
+    std::printf("  in blocks of %zu lanes: %.4g (%.1f %%)\n", kBlockWidths[w], b,
+                100.0 * b / nominal);
+  }
   std::printf("  merged once after step 8: %.4g (%.1f %% fewer)\n", static_cast<double>(once_steps),
               100.0 * (1 - static_cast<double>(once_steps) / static_cast<double>(running_steps)));
   return 0;
@@ -334,14 +350,20 @@ int profile_diagram(int level, float start, float end, unsigned threads, bool nu
   const auto t1 = std::chrono::steady_clock::now();
   std::uint64_t h = 1469598103934665603ull;
   for (int i = 0; i < 640 * 480; ++i) h = (h ^ m.fb.data()[i]) * 1099511628211ull;
-  std::printf("level %d r %g-%g: %.4f s, checksum %016llx\n", level, start, end,
-              std::chrono::duration<double>(t1 - t0).count(), static_cast<unsigned long long>(h));
+  std::printf("%s level %d r %g-%g: %.4f s, checksum %016llx\n", kd::orbit_fast_target(), level,
+              start, end, std::chrono::duration<double>(t1 - t0).count(),
+              static_cast<unsigned long long>(h));
   return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 2 && std::string(argv[1]) == "--target") {
+    if (!kd_bench::select_target(argv[2])) return 2;
+    argv += 2;
+    argc -= 2;
+  }
   const std::string mode = argc > 1 ? argv[1] : "";
   if (mode == "orbits") return check_orbits();
   if (mode == "steps") return check_steps(argc > 2 ? std::atof(argv[2]) : 2e8);
@@ -365,7 +387,7 @@ int main(int argc, char** argv) {
                            argc > 6 && std::string(argv[6]) == "null");
   }
   std::fprintf(stderr,
-               "usage: kernel_check orbits | steps [N] | column R [SEEDS] |"
+               "usage: kernel_check [--target NAME] orbits | steps [N] | column R [SEEDS] |"
                " diagram LEVEL START END [THREADS]\n");
   return 2;
 }

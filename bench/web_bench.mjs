@@ -1,37 +1,45 @@
-// The web edition's speed in headless Chromium, beside the native program's
-// in the same run: the time from "Berechnen:" to the diagram's last column
-// for the typical run (r 2.8-4, resolution 500, accuracy 2) and for
-// accuracy 4, on one thread (no isolation headers) and with workers.
+// The web edition's speed in Chromium, Firefox ESR and WebKitGTK, beside the
+// native program's in the same run: the time from "Berechnen:" to the
+// diagram's last column for the typical run (r 2.8-4, resolution 500,
+// accuracy 2) and for accuracy 4, on one thread (no isolation headers) and
+// with workers (the headers; WebKitGTK has no shared memory, so one thread
+// there too), and accuracy 4 from a static host that sends no headers
+// (python3 -m http.server, workers through the site's service worker).
 // The page measures it itself (window.kolvaro.timings: from the pump that
 // took the Return key to the pump after the last column); the native
 // figures are diagram_bench's whole-diagram times for the same records.
-//   node bench/web_bench.mjs SITE DIAGRAM_BENCH [--runs N]
+//   node bench/web_bench.mjs SITE DIAGRAM_BENCH [--runs N] [--engines LIST]
+// (KD_MULTIARCH names the multiarch folder the MiniBrowser is in.)
 import { spawnSync } from 'node:child_process';
-import { launchChromium, serve } from '../tests/web/browser.mjs';
+import { serve, serveStatic } from '../tests/web/browser.mjs';
+import { kEngines, launch } from '../tests/web/engines.mjs';
 
 const [site, diagramBench, ...rest] = process.argv.slice(2);
 if (!site || !diagramBench) {
-  console.error('usage: node bench/web_bench.mjs SITE DIAGRAM_BENCH [--runs N]');
+  console.error('usage: node bench/web_bench.mjs SITE DIAGRAM_BENCH [--runs N] [--engines LIST]');
   process.exit(1);
 }
-const runs = rest[0] === '--runs' ? Number(rest[1]) : 3;
-const cases = [{ level: 2, what: 'typical run' }, { level: 4, what: 'accuracy 4' }];
+const option = (name, fallback) => {
+  const i = rest.indexOf(name);
+  return i >= 0 ? rest[i + 1] : fallback;
+};
+const runs = Number(option('--runs', 3));
+const engines = option('--engines', kEngines.join(',')).split(',');
+const cases = [{ level: 2, what: 'typical run, accuracy 2' }, { level: 4, what: 'accuracy 4' }];
 
-async function timeInPage(browser, url, level) {
-  const page = await browser.newPage();
-  await page.goto(url);
-  await page.waitForFunction(() => window.kolvaro && window.kolvaro.state === 'running');
-  const variant = await page.evaluate(() => window.kolvaro.variant);
-  await page.keyboard.press('Enter');
+async function timeInPage(tab, url, level) {
+  await tab.goto(url);
+  await tab.waitFor(() => window.kolvaro && window.kolvaro.state === 'running');
+  const variant = await tab.eval(() => window.kolvaro.variant);
+  await tab.press('Enter');
   for (const t of ['2.8', '4', '500', String(level)]) {
-    await page.keyboard.type(t);
-    await page.keyboard.press('Enter');
+    await tab.type(t);
+    await tab.press('Enter');
   }
-  for (const k of ['Tab', 'Tab', 'Tab', 'Enter']) await page.keyboard.press(k);
-  await page.waitForFunction(() => window.kolvaro.timings.length > 0, null, { timeout: 600000 });
-  const { ms, yielded } = await page.evaluate(() => ({ ms: window.kolvaro.timings[0],
-                                                      yielded: window.kolvaro.yields[0] }));
-  await page.close();
+  for (const k of ['Tab', 'Tab', 'Tab', 'Enter']) await tab.press(k);
+  await tab.waitFor(() => window.kolvaro.timings.length > 0, null, 600000);
+  const { ms, yielded } = await tab.eval(() => ({ ms: window.kolvaro.timings[0],
+                                                  yielded: window.kolvaro.yields[0] }));
   return { variant, ms, yielded };
 }
 
@@ -54,40 +62,72 @@ function nativeTimes() {
   return { out, kernel: lines[0] };
 }
 
-const browser = await launchChromium();
-const servers = [await serve(site, false), await serve(site, true)];
+const servers = { plain: await serve(site, false), isolated: await serve(site, true),
+                  static: await serveStatic(site) };
+// best[engine][mode/level] = { ms, yielded, variant }
 const best = {};
+const keep = (engine, key, r) => {
+  best[engine] ??= {};
+  if (!(best[engine][key]?.ms <= r.ms)) best[engine][key] = r;
+};
 try {
-  for (const server of servers) {
-    for (const c of cases) {
-      for (let i = 0; i < runs; ++i) {
-        const { variant, ms, yielded } = await timeInPage(browser, server.url, c.level);
-        const key = `${variant}/${c.level}`;
-        if (!(best[key]?.ms <= ms)) best[key] = { ms, yielded };
+  for (const engine of engines) {
+    const browser = await launch(engine);
+    try {
+      const tab = await browser.tab({ width: 1300, height: 1010 });
+      for (const mode of ['plain', 'isolated']) {
+        for (const c of cases) {
+          for (let i = 0; i < runs; ++i) {
+            keep(engine, `${mode}/${c.level}`, await timeInPage(tab, servers[mode].url, c.level));
+          }
+        }
       }
+      await tab.close();
+    } finally {
+      await browser.close();
+    }
+    if (engine === 'webkit') continue;
+    const withWorker = await launch(engine, { serviceWorkers: true });
+    try {
+      const tab = await withWorker.tab({ width: 1300, height: 1010, serviceWorkers: true });
+      for (let i = 0; i < runs; ++i) {
+        keep(engine, 'static/4', await timeInPage(tab, servers.static.url, 4));
+      }
+      await tab.close();
+    } finally {
+      await withWorker.close();
     }
   }
 } finally {
-  for (const s of servers) s.stop();
-  await browser.close().catch(() => {});
+  for (const s of Object.values(servers)) await s.stop();
 }
 const native = nativeTimes();
-const threads = await (async () => {
-  const { availableParallelism } = await import('node:os');
-  return availableParallelism();
-})();
-console.log(`best of ${runs}; ${threads} cores; native: ${native.kernel}`);
-console.log('| diagram | web, one thread | web, workers | native, one core | native, all cores | web/native one | web/native all |');
-console.log('|---|---|---|---|---|---|---|');
-const s = (ms) => `${(ms / 1000).toFixed(3)} s`;
+const { availableParallelism } = await import('node:os');
+console.log(`best of ${runs}; ${availableParallelism()} cores; native: ${native.kernel}`);
+console.log('| diagram (r 2.8-4, resolution 500) | engine | web, one thread | web, workers | ' +
+            'native, one core | native, all cores | web/native, one | web/native, all |');
+console.log('|---|---|---|---|---|---|---|---|');
+const sec = (ms) => `${(ms / 1000).toFixed(3)} s`;
 for (const c of cases) {
-  const st = best[`single-thread/${c.level}`].ms, mt = best[`workers/${c.level}`].ms;
   const n = native.out[String(c.level)];
-  console.log(`| ${c.what}, r 2.8-4, resolution 500, accuracy ${c.level} | ${s(st)} | ${s(mt)} | ` +
-              `${s(n.one)} | ${s(n.all)} | ${(st / n.one).toFixed(1)}x | ${(mt / n.all).toFixed(1)}x |`);
+  for (const engine of engines) {
+    const st = best[engine][`plain/${c.level}`], mt = best[engine][`isolated/${c.level}`];
+    const workers = mt.variant === 'workers';
+    console.log(`| ${c.what} | ${engine} | ${sec(st.ms)} | ` +
+                `${workers ? sec(mt.ms) : `(one thread) ${sec(mt.ms)}`} | ${sec(n.one)} | ` +
+                `${sec(n.all)} | ${(st.ms / n.one).toFixed(1)}x | ` +
+                `${workers ? `${(mt.ms / n.all).toFixed(1)}x` : '-'} |`);
+  }
+}
+console.log('\nAccuracy 4 from a static host (python3 -m http.server, no headers; the service worker\'s):');
+for (const engine of engines) {
+  const r = best[engine]['static/4'];
+  if (r) console.log(`  ${engine}: ${sec(r.ms)} on ${r.variant}`);
 }
 console.log('\nThe browser\'s turns during each computation (frames shown, events taken; Asyncify unwinds and rewinds):');
-for (const [key, { ms, yielded }] of Object.entries(best)) {
-  console.log(`  ${key}: ${yielded.turns} turns, ${yielded.ms.toFixed(1)} ms of ${ms.toFixed(1)} ms ` +
-              `(${(100 * yielded.ms / ms).toFixed(1)} %)`);
+for (const engine of engines) {
+  for (const [key, { ms, yielded }] of Object.entries(best[engine])) {
+    console.log(`  ${engine} ${key}: ${yielded.turns} turns, ${yielded.ms.toFixed(1)} ms of ` +
+                `${ms.toFixed(1)} ms (${(100 * yielded.ms / ms).toFixed(1)} %)`);
+  }
 }

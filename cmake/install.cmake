@@ -3,9 +3,11 @@
 # manual pages, documentation; and the Debian package made from all of it by
 # `cpack -G DEB`.
 
-# The icons are cut from a screen the replay tool computes, so a cross build,
-# whose tools cannot run here, installs none of this.
-if(NOT TARGET kolvaro-draw OR NOT TARGET kolvaro-replay OR CMAKE_CROSSCOMPILING)
+# The icons are cut from a screen the replay tool computes, so a cross build
+# installs this only where its tools run here, under an emulator (the arm64
+# build under QEMU); the Windows build packages itself.
+if(NOT TARGET kolvaro-draw OR NOT TARGET kolvaro-replay OR WIN32
+   OR (CMAKE_CROSSCOMPILING AND NOT CMAKE_CROSSCOMPILING_EMULATOR))
   return()
 endif()
 
@@ -61,7 +63,9 @@ install(FILES ${kd_man_files} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${kd_pkg}/${KD_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${kd_pkg}/${KD_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES ${kd_pkg}/copyright ${kd_out}/changelog.Debian.gz ${PROJECT_SOURCE_DIR}/docs/HELP.md
-  DESTINATION ${kd_doc})
+  ${PROJECT_SOURCE_DIR}/docs/SCRIPTS.md DESTINATION ${kd_doc})
+install(FILES ${kd_pkg}/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
+  RENAME kolvaro-draw)
 install(FILES ${PROJECT_SOURCE_DIR}/examples/typical_run.script
   ${PROJECT_SOURCE_DIR}/examples/first_steps.script DESTINATION ${kd_doc}/examples)
 
@@ -86,8 +90,15 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://www.kolvaro-draw.example/)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# A cross build's package is for the other architecture (CPack would name
+# the machine's own); dpkg-shlibdeps reads the programs' ELF class and looks
+# among that architecture's multiarch libraries by itself.
+if(CMAKE_CROSSCOMPILING)
+  execute_process(COMMAND dpkg-architecture -t ${CMAKE_LIBRARY_ARCHITECTURE} -qDEB_HOST_ARCH
+    OUTPUT_VARIABLE CPACK_DEBIAN_PACKAGE_ARCHITECTURE OUTPUT_STRIP_TRAILING_WHITESPACE
+    ERROR_QUIET COMMAND_ERROR_IS_FATAL ANY)
+endif()
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
   OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 include(CPack)

@@ -2,6 +2,7 @@
 # The command lines of both programs, as a table: arguments, exit status,
 # and a text the named stream must hold (the other stream must be empty).
 #   cli_test.sh KOLVARO_DRAW KOLVARO_REPLAY
+# KD_EMULATOR, when set, runs them (Wine for the Windows build).
 set -u
 draw=$1 replay=$2
 work=$(mktemp -d)
@@ -13,7 +14,7 @@ failures=0
 # program | arguments | status | stream | text
 cases=$(
   cat <<TABLE
-draw    | --help                | 0 | out | Usage: kolvaro-draw [--fullscreen] [--scale N] [--record FILE] [--help] [--version]
+draw    | --help                | 0 | out | Usage: kolvaro-draw [--fullscreen] [--scale N] [--scaling integer|sharp] [--screenshot-dir DIR] [--record FILE] [--play SCRIPT] [--play-speed SPEED] [--help] [--version]
 draw    | --version             | 0 | out | kolvaro-draw 1.0
 draw    | --help --scale x      | 0 | out | --record FILE
 draw    | --frobnicate          | 2 | err | kolvaro-draw: unknown option '--frobnicate'
@@ -24,18 +25,28 @@ draw    | --scale 17            | 2 | err | bad value '17' for --scale
 draw    | --scale 2x            | 2 | err | bad value '2x' for --scale
 draw    | --scale=             | 2 | err | bad value '' for --scale
 draw    | --record              | 2 | err | --record needs a value
+draw    | --scaling smooth      | 2 | err | bad value 'smooth' for --scaling: expected integer or sharp
+draw    | --screenshot-dir $work/none | 2 | err | for --screenshot-dir: not a folder
+draw    | --screenshot-dir=$work/short.script | 2 | err | for --screenshot-dir: not a folder
+draw    | --scaling sharp --screenshot-dir $work | 1 | err | kolvaro-draw: cannot open a window
 draw    | --fullscreen=yes      | 2 | err | --fullscreen takes no value
 draw    | stray                 | 2 | err | kolvaro-draw: unexpected argument 'stray'
+draw    | --play-speed 0.01     | 2 | err | expected slow, normal, fast or 0.1 to 100
+draw    | --play $work/none.script | 1 | err | none.script: cannot be opened
 draw    | --scale 2 --fullscreen --record=$work/old.script | 1 | err | kolvaro-draw: cannot open a window
-replay  | --help                | 0 | out | Usage: kolvaro-replay SCRIPT [-o SCREEN.png] [--help] [--version]
+replay  | --help                | 0 | out | Usage: kolvaro-replay SCRIPT [-o SCREEN.png] [--poster W] [--link] [--site URL] [--help] [--version]
 replay  | --version             | 0 | out | kolvaro-replay 1.0
 replay  |                       | 2 | err | kolvaro-replay: missing SCRIPT
 replay  | -o                    | 2 | err | kolvaro-replay: -o needs a value
 replay  | --output x.png        | 2 | err | kolvaro-replay: unknown option '--output'
 replay  | $work/short.script $work/short.script | 2 | err | unexpected argument
-replay  | $work/none.script     | 1 | err | kolvaro-replay: cannot read
+replay  | $work/none.script     | 1 | err | kolvaro-replay: $work/none.script: cannot be opened: No such file or directory
 replay  | $work/short.script    | 2 | err | kolvaro-replay: $work/short.script: script ended after line 1
 replay  | -- $work/short.script | 2 | err | script ended after line 1
+replay  | --link $work/short.script | 0 | out | http://127.0.0.1:8640/#script=
+replay  | --link --site http://h/#x $work/short.script | 0 | out | http://h/#script=
+replay  | --link --site= $work/short.script | 2 | err | bad value '' for --site
+replay  | --link $work/none.script | 1 | err | kolvaro-replay: $work/none.script: cannot be opened
 TABLE
 )
 
@@ -45,7 +56,7 @@ while IFS='|' read -r program args status stream text; do
   binary=$([ "$program" = draw ] && echo "$draw" || echo "$replay")
   # A draw case must never open a window, so none is offered.
   # shellcheck disable=SC2086
-  env -u DISPLAY -u WAYLAND_DISPLAY "$binary" $args >"$work/out" 2>"$work/err"
+  env -u DISPLAY -u WAYLAND_DISPLAY ${KD_EMULATOR:+"$KD_EMULATOR"} "$binary" $args >"$work/out" 2>"$work/err"
   got=$?
   other=$([ "$stream" = out ] && echo err || echo out)
   problem=""
@@ -65,7 +76,7 @@ done <<<"$cases"
 }
 
 # A usage error names the program that prints it, never the other one.
-env -u DISPLAY "$replay" --bogus 2>&1 | grep -q kolvaro-draw && {
+env -u DISPLAY ${KD_EMULATOR:+"$KD_EMULATOR"} "$replay" --bogus 2>&1 | grep -q kolvaro-draw && {
   echo "FAIL: kolvaro-replay speaks as kolvaro-draw"
   failures=$((failures + 1))
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -144,6 +145,39 @@ TEST_F(Diagram, EachLevelGivesItsNumberOfSeeds) {
     ASSERT_EQ(g_seeds_per_column.size(), 1u);
     EXPECT_EQ(g_seeds_per_column[0], expected[level - 1]) << "level " << level;
   }
+}
+
+// Steps finer than level 4 give more seeds than are kept for all columns;
+// the rest are made anew for each column. Every seed from 0.001 to 1 is
+// handed over once, in order, and workers plot the same pixels as one thread.
+std::vector<double> g_seeds;
+
+void seed_recording_kernel(double, const double* seeds, double* out, std::size_t n) {
+  g_seeds.insert(g_seeds.end(), seeds, seeds + n);
+  for (std::size_t i = 0; i < n; ++i) out[i] = 2.0;  // never plotted
+}
+
+TEST_F(Diagram, SeedStepsFinerThanTheLevelsReachEverySeedOnce) {
+  Beschreibung b = diagram_record(3.5f, 3.5f, 100, 4);  // one column
+  b.gen = 1e-5f;
+  g_seeds.clear();
+  Berechnung(b, seed_recording_kernel);
+  ASSERT_GT(g_seeds.size(), 99000u);
+  ASSERT_LT(g_seeds.size(), 101000u);
+  EXPECT_EQ(g_seeds.front(), 0.001);
+  EXPECT_LE(g_seeds.back(), 1.0);
+  EXPECT_GT(g_seeds.back() + 1e-5, 1.0);
+  for (std::size_t i = 1; i < g_seeds.size(); ++i) {
+    ASSERT_GT(g_seeds[i], g_seeds[i - 1]) << "seed " << i;
+    ASSERT_NEAR(g_seeds[i] - g_seeds[i - 1], 1e-5, 1e-9) << "seed " << i;
+  }
+
+  Berechnung(b, DiagramOptions{orbit_fast_kernel, 1});
+  const std::size_t size = std::size_t{platform::kScreenWidth} * platform::kScreenHeight;
+  const std::vector<std::uint8_t> one_thread(m().fb.data(), m().fb.data() + size);
+  EXPECT_FALSE(red_rows().empty());
+  Berechnung(b, DiagramOptions{orbit_fast_kernel, 4});
+  EXPECT_TRUE(std::equal(one_thread.begin(), one_thread.end(), m().fb.data()));
 }
 
 TEST_F(Diagram, FrameIsWhiteInsideDarkGreyOutsideAndThePointerHidden) {

@@ -8,6 +8,7 @@
 #include <limits>
 #include <random>
 #include <type_traits>
+#include <utility>
 
 #include "numeric/bit_cast.h"
 #include "numeric/soft_extended.h"
@@ -119,6 +120,70 @@ TEST(SoftExtended, ConversionsOfSpecialAndSubnormalValues) {
   EXPECT_TRUE(std::isnan((SoftExtended(0.0) / SoftExtended(0.0)).to_double()));
   EXPECT_TRUE(std::signbit((SoftExtended(-0.0) * SoftExtended(3.0)).to_double()));
   EXPECT_FALSE(std::signbit((SoftExtended(2.0) - SoftExtended(2.0)).to_double()));
+}
+
+// Zeros, infinities, NaN, the smallest and the largest double: every
+// operation and comparison on each pair gives what long double gives. Each
+// result is exact or rounds the same in any format wider than double, so
+// this holds where long double is IEEE quad too.
+template <typename E>
+void check_special_values() {
+  const double inf = std::numeric_limits<double>::infinity();
+  const double values[] = {0.0,
+                           -0.0,
+                           0.5,
+                           -2.0,
+                           inf,
+                           -inf,
+                           std::numeric_limits<double>::quiet_NaN(),
+                           std::numeric_limits<double>::denorm_min(),
+                           -std::numeric_limits<double>::max()};
+  for (double a : values) {
+    for (double b : values) {
+      const E ea(a), eb(b);
+      const long double la = a, lb = b;
+      SCOPED_TRACE(testing::Message() << a << " and " << b);
+      EXPECT_TRUE(same_bits((ea + eb).to_double(), static_cast<double>(la + lb)));
+      EXPECT_TRUE(same_bits((ea - eb).to_double(), static_cast<double>(la - lb)));
+      EXPECT_TRUE(same_bits((ea * eb).to_double(), static_cast<double>(la * lb)));
+      EXPECT_TRUE(same_bits((ea / eb).to_double(), static_cast<double>(la / lb)));
+      EXPECT_TRUE(same_bits((-ea).to_double(), static_cast<double>(-la)));
+      EXPECT_EQ(ea < eb, la < lb);
+      EXPECT_EQ(ea > eb, la > lb);
+      EXPECT_EQ(ea <= eb, la <= lb);
+      EXPECT_EQ(ea >= eb, la >= lb);
+      EXPECT_EQ(ea == eb, la == lb);
+    }
+  }
+}
+
+TEST(SoftExtended, SpecialValuesBehaveAsLongDouble) {
+  check_special_values<SoftExtended>();
+}
+
+TEST(Extended, HardwareFormSpecialValuesBehaveAsLongDouble) {
+  check_special_values<HardExtended>();
+}
+
+// Every 64-bit integer is exact in a 64-bit significand: one from a long
+// or a long long truncates back to itself, where a double would have
+// rounded it. (A long has 32 bits on Windows: there it takes those that fit.)
+TEST(Extended, SixtyFourBitIntegersConvertExactly) {
+  const long long values[] = {0, -7, (1LL << 62) + 1, std::numeric_limits<long long>::max(),
+                              std::numeric_limits<long long>::min() + 1};
+  for (long long v : values) {
+    const bool fits_long = std::in_range<long>(v);
+    EXPECT_EQ(SoftExtended(v).trunc_to_int64(), v);
+    if (fits_long) {
+      EXPECT_EQ(SoftExtended(static_cast<long>(v)).trunc_to_int64(), v);
+    }
+    if (std::numeric_limits<long double>::digits >= 64) {
+      EXPECT_EQ(HardExtended(v).trunc_to_int64(), v);
+      if (fits_long) {
+        EXPECT_EQ(HardExtended(static_cast<long>(v)).trunc_to_int64(), v);
+      }
+    }
+  }
 }
 
 TEST(Extended, TruncationRefusesWhatDoesNotFit) {

@@ -2,6 +2,9 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <sys/resource.h>  // no descriptor limits on Windows
+#endif
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +15,8 @@
 #include <random>
 #include <vector>
 
+#include "fon_writer.h"
+#include "gfx/fon_file.h"
 #include "gfx/font_bytes.h"
 #include "gfx/graphics.h"
 #include "platform/cp437.h"
@@ -81,6 +86,14 @@ TEST_F(Fonts, SelectionRules) {
   EXPECT_EQ(setfont(" t'Helv' h14w10fpvrub "), 0);
   EXPECT_EQ(current_face()->pix_height, 14);
   EXPECT_EQ(setfont(" t'Helv h99999999999b"), -1);  // the name runs to the end
+}
+
+// A font number ("n") names no face here: its digits are not a height.
+TEST_F(Fonts, TheFontNumberIsSkipped) {
+  EXPECT_EQ(setfont(" t'Helv' n12h20 "), 0);
+  EXPECT_EQ(current_face()->pix_height, 20);
+  EXPECT_EQ(setfont(" t'Helv' h14n20 "), 0);
+  EXPECT_EQ(current_face()->pix_height, 14);
 }
 
 TEST_F(Fonts, OnlyGlyphPixelsAreSetInTheCurrentColour) {
@@ -235,6 +248,30 @@ TEST(FontFiles, RealWineFontLoadsAndRendersAnsiUmlauts) {
   unregisterfonts();
 }
 
+// Code page 437 characters outside Latin-1 come from 1252's own places
+// (0x80-0x9F) in an ANSI face; those 1252 lacks (box drawing) from the
+// face's default glyph.
+TEST(FontFiles, AnsiFacesTakeCodePage437ThroughCodePage1252) {
+  if (!fs::exists(kWineSerif)) GTEST_SKIP() << kWineSerif << " is not installed";
+  platform::Machine machine;
+  platform::MachineScope scope(machine);
+  setvideomode(kVres16Color);
+  ASSERT_EQ(register_font_file(kWineSerif), 3);
+  ASSERT_EQ(setfont(" t'MS Sans Serif' h16 "), 0);
+  const BitmapFace& face = *current_face();
+  ASSERT_EQ(face.charset, 0);
+  struct Case {
+    const char* text;  // code page 437
+    int glyph;         // in the face
+  } cases[] = {{"\x9F", 0x83}, {"\x9F\x9F", 0x83}, {"\xC4", 0}, {"\xDB", 0}};
+  for (const Case& c : cases) {
+    const int n = static_cast<int>(std::strlen(c.text));
+    EXPECT_EQ(getgtextextent(c.text), n * face.glyphs[c.glyph].advance) << c.glyph;
+  }
+  EXPECT_NE(face.glyphs[0x83].advance, face.glyphs[0].advance);
+  unregisterfonts();
+}
+
 class BadFontFiles : public ::testing::Test {
  protected:
   BadFontFiles() : dir_(fs::temp_directory_path() / ("kd-fonts-" + std::to_string(::getpid()))) {
@@ -291,9 +328,12 @@ TEST_F(BadFontFiles, AreSkippedWithALineNamingThem) {
 // Each file the registration must refuse, and the reason its line gives.
 // Every way to fail also fails for root, as the tests run in CI.
 TEST_F(BadFontFiles, SkippedFilesSayWhy) {
-  fs::create_symlink("LOOP2.FON", dir_ / "LOOP1.FON");
-  fs::create_symlink("LOOP1.FON", dir_ / "LOOP2.FON");
-  fs::create_symlink("GONE", dir_ / "DANGLING.FON");
+  // Windows makes symbolic links only in developer mode (and MinGW's
+  // std::filesystem not at all): the other cases still run there.
+  std::error_code no_links;
+  fs::create_symlink("LOOP2.FON", dir_ / "LOOP1.FON", no_links);
+  if (!no_links) fs::create_symlink("LOOP1.FON", dir_ / "LOOP2.FON");
+  if (!no_links) fs::create_symlink("GONE", dir_ / "DANGLING.FON");
   fs::create_directory(dir_ / "DIR.FON");
   const std::string huge = write("HUGE.FON", helv_bytes());
   fs::resize_file(huge, kMaxFontFileBytes + 1);  // sparse: takes no room
@@ -301,6 +341,13 @@ TEST_F(BadFontFiles, SkippedFilesSayWhy) {
   std::mt19937 rng(7);
   for (char& c : random) c = static_cast<char>(rng());
   write("NOISE.FON", random);
+  // A font FreeType reads, but no Windows one: a one-glyph BDF file.
+  const std::string bdf =
+      "STARTFONT 2.1\nFONT tiny\nSIZE 8 75 75\nFONTBOUNDINGBOX 8 8 0 0\n"
+      "STARTPROPERTIES 2\nFONT_ASCENT 8\nFONT_DESCENT 0\nENDPROPERTIES\nCHARS 1\n"
+      "STARTCHAR A\nENCODING 65\nSWIDTH 500 0\nDWIDTH 8 0\nBBX 8 8 0 0\nBITMAP\n"
+      "FF\n81\n81\n81\n81\n81\n81\nFF\nENDCHAR\nENDFONT\n";
+  write("BDF.FON", std::vector<char>(bdf.begin(), bdf.end()));
   struct Case {
     const char* name;
     std::string why;
@@ -310,20 +357,24 @@ TEST_F(BadFontFiles, SkippedFilesSayWhy) {
       {"DIR.FON", "not a regular file but a directory"},
       {"HUGE.FON", "too large"},
       {"NOISE.FON", "not a font file FreeType can read"},
+      {"BDF.FON", "not a Windows bitmap font"},
   };
   for (const Case& c : cases) {
     const std::string path = (dir_ / c.name).string();
+    if (no_links && !fs::exists(path)) continue;
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(register_font_file(path), -1) << c.name;
     const std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find(path + " skipped: " + c.why), std::string::npos) << err;
   }
   EXPECT_EQ(registered_face_count(), 0);
+  if (no_links) GTEST_SKIP() << "the symbolic links' cases: " << no_links.message();
 }
 
 // A FIFO named like a font is refused without being waited on. The test
 // holds a writer open, so an implementation that opened it blocking would
 // not hang here but fail on the reason.
+#ifndef _WIN32
 TEST_F(BadFontFiles, AFifoIsSkippedNotWaitedOn) {
   const std::string fifo = (dir_ / "X.FON").string();
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
@@ -335,6 +386,47 @@ TEST_F(BadFontFiles, AFifoIsSkippedNotWaitedOn) {
   const std::string err = ::testing::internal::GetCapturedStderr();
   ::close(writer);
   EXPECT_NE(err.find(fifo + " skipped: not a regular file but a FIFO"), std::string::npos) << err;
+}
+#else
+TEST_F(BadFontFiles, AFifoIsSkippedNotWaitedOn) {
+  GTEST_SKIP() << "Windows has no FIFOs";
+}
+#endif
+
+// Out of file descriptors (ulimit -n), a folder that cannot be listed gives
+// the system's reason. (Only the listing runs without descriptors: UBSan's
+// own checks of a thrown exception need a pipe.)
+#ifndef _WIN32
+TEST_F(BadFontFiles, WithoutFileDescriptorsTheReasonIsSaid) {
+  write("helv.fon", helv_bytes());
+  struct rlimit old {};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &old), 0);
+  struct rlimit none = old;
+  none.rlim_cur = 3;  // stdin, stdout and stderr: no descriptor left for anything new
+  ::testing::internal::CaptureStderr();
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &none), 0);
+  const int listed = register_font_directory(dir_.string(), "*.FON");
+  ::setrlimit(RLIMIT_NOFILE, &old);
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(listed, 0);
+  EXPECT_NE(
+      err.find("fonts folder " + dir_.string() + " cannot be listed: " + std::strerror(EMFILE)),
+      std::string::npos)
+      << err;
+}
+#else
+TEST_F(BadFontFiles, WithoutFileDescriptorsTheReasonIsSaid) {
+  GTEST_SKIP() << "Windows has no limit of file descriptors to set";
+}
+#endif
+
+// The last folder looked in is the installed one, under the configured prefix.
+TEST(FontFolders, TheLastIsTheInstalledShareFolder) {
+  const std::vector<std::string> dirs = program_font_dirs();
+  ASSERT_FALSE(dirs.empty());
+  const std::string& installed = dirs.back();
+  EXPECT_EQ(installed.rfind(std::string(KD_INSTALL_PREFIX) + "/", 0), 0u) << installed;
+  EXPECT_TRUE(installed.ends_with("/kolvaro-draw/fonts")) << installed;
 }
 
 // A name is outside text: terminal escapes in it are shown, not obeyed.
@@ -364,6 +456,195 @@ TEST_F(BadFontFiles, RegisterMatchesNamesWithoutCaseAndSkipsTheBad) {
   EXPECT_EQ(setfont(kFontStandard.c_str()), 0);
 }
 
+// Fonts whose glyphs decode to far more than the file holds. A glyph's
+// bitmap is a checkerboard, every other pixel set, so each row is as many
+// runs as a row of its width can be.
+tools::FntGlyph checkerboard(int width, int rows) {
+  tools::FntGlyph g;
+  g.width = width;
+  for (int y = 0; y < rows; ++y) {
+    for (int x = 0; x < width; ++x) g.pixels.push_back(static_cast<std::uint8_t>((x + y + 1) % 2));
+  }
+  return g;
+}
+
+void put16(std::vector<std::uint8_t>& b, std::size_t at, std::size_t v) {
+  b[at] = static_cast<std::uint8_t>(v & 0xFF);
+  b[at + 1] = static_cast<std::uint8_t>((v >> 8) & 0xFF);
+}
+
+constexpr std::size_t kGlyphTable = 118;  // after a 2.0 resource's header
+
+// A 2.0 font resource of 256 glyphs whose first `shared` all point at the one
+// checkerboard bitmap of width x rows (the others are empty).
+std::vector<std::uint8_t> shared_bitmap_font(int width, int rows, int shared) {
+  tools::FntFont f;
+  f.face = "Shared";
+  f.pix_height = rows;
+  f.ascent = rows;
+  f.first_char = 0;
+  f.default_char = 0;
+  f.break_char = 0;
+  f.glyphs.assign(256, tools::FntGlyph{});
+  f.glyphs[0] = checkerboard(width, rows);
+  std::vector<std::uint8_t> fnt = tools::build_fnt(f);
+  for (int i = 1; i < shared; ++i) {
+    std::copy_n(fnt.begin() + kGlyphTable, 4, fnt.begin() + kGlyphTable + 4 * i);
+  }
+  return fnt;
+}
+
+// A .FON of `resources` FONT resources that all point at the first one's bytes.
+std::vector<std::uint8_t> shared_font_file(const std::vector<std::uint8_t>& fnt, int resources) {
+  tools::FntFont tiny;
+  tiny.face = "Tiny";
+  tiny.pix_height = 1;
+  tiny.first_char = 'x';
+  tiny.default_char = 'x';
+  tiny.break_char = 'x';
+  tiny.glyphs = {tools::FntGlyph{1, {1}}};
+  tools::FntFont shared = tiny;
+  shared.face = "Shared";
+  // Built with stand-ins, then the first resource's bytes put in and every
+  // resource pointed at them.
+  std::vector<tools::FntFont> fonts(static_cast<std::size_t>(resources), tiny);
+  std::vector<std::uint8_t> fon = tools::build_fon(fonts, "SHARED", "shared");
+  // The resource table: the FONT type's entries follow the FONTDIR's one.
+  const std::size_t table = 0x80, first_font = table + 2 + 8 + 12 + 8;
+  const std::size_t at = fon.size();
+  fon.resize((at + fnt.size() + 15) & ~std::size_t{15});
+  std::copy(fnt.begin(), fnt.end(), fon.begin() + static_cast<std::ptrdiff_t>(at));
+  for (int i = 0; i < resources; ++i) {
+    const std::size_t entry = first_font + 12 * static_cast<std::size_t>(i);
+    put16(fon, entry, at >> 4);
+    put16(fon, entry + 2, (fnt.size() + 15) >> 4);
+  }
+  return fon;
+}
+
+// A bare font resource with a glyph of width x rows, past the 16-bit sizes
+// (FreeType reads glyphs up to the header's 32-bit size): one glyph decodes
+// to more than a face may keep.
+std::vector<std::uint8_t> huge_face_font(int width, int rows) {
+  std::vector<std::uint8_t> fnt = shared_bitmap_font(8, 1, 1);
+  const std::size_t bits = fnt.size();
+  const int strips = (width + 7) / 8;
+  for (int s = 0; s < strips; ++s) {
+    for (int y = 0; y < rows; ++y) fnt.push_back(y % 2 == 0 ? 0xAA : 0x55);
+  }
+  const std::size_t size = fnt.size();
+  for (int k = 0; k < 4; ++k) fnt[2 + k] = static_cast<std::uint8_t>(size >> (8 * k));
+  put16(fnt, 88, static_cast<std::size_t>(rows));  // pixel height
+  put16(fnt, 74, static_cast<std::size_t>(rows));  // ascent
+  for (int i = 0; i < 256; ++i) {
+    put16(fnt, kGlyphTable + 4 * static_cast<std::size_t>(i), static_cast<std::size_t>(width));
+    put16(fnt, kGlyphTable + 4 * static_cast<std::size_t>(i) + 2, bits);
+  }
+  return fnt;
+}
+
+// A glyph whose bitmap would lie past the end of its font: FreeType refuses
+// to load it, and the face keeps it as an empty glyph instead of refusing
+// the file.
+TEST_F(BadFontFiles, AGlyphPastTheEndOfItsFontIsEmpty) {
+  std::vector<std::uint8_t> fnt = shared_bitmap_font(8, 8, 66);
+  put16(fnt, kGlyphTable + 4 * 65 + 2, 0xFFF0);  // 'A'
+  const std::string path = write("PASTEND.FON", std::vector<char>(fnt.begin(), fnt.end()));
+  ASSERT_EQ(register_font_file(path), 1);
+  ASSERT_EQ(setfont(" t'Shared' h8 "), 0);
+  const BitmapFace& face = *current_face();
+  EXPECT_EQ(face.glyphs['A'].advance, 0);
+  EXPECT_EQ(face.glyphs['A'].width, 0);
+  EXPECT_EQ(face.glyphs['@'].advance, 8);  // the glyph before it, same bitmap
+  EXPECT_EQ(getgtextextent("A@A"), 8);
+}
+
+// Glyphs sharing one bitmap, resources sharing one font, a face of huge
+// glyphs: each decodes to hundreds of MB from a few KB, and is skipped with
+// the budget it broke before it gets there.
+TEST_F(BadFontFiles, DecodingStopsAtItsBudget) {
+  const std::vector<std::uint8_t> one_face = shared_bitmap_font(255, 255, 256);
+  // 8 glyphs of the bitmap: 3.1 MB a face, within a face's budget.
+  const std::vector<std::uint8_t> modest = shared_bitmap_font(255, 255, 8);
+  struct Case {
+    const char* name;
+    std::vector<std::uint8_t> bytes;
+    std::string why;
+  } cases[] = {
+      {"ONEBITMAP.FON", shared_font_file(one_face, 1),
+       "font resource 0 decodes to more than 4 MiB, the most a face may keep"},
+      {"SIXTEEN.FON", shared_font_file(one_face, 16),
+       "font resource 0 decodes to more than 4 MiB, the most a face may keep"},
+      {"SHAREDFONT.FON", shared_font_file(modest, 16),
+       "its faces decode to more than 16 MiB, the most a file may keep"},
+      {"HUGE.FON", huge_face_font(255, 20000),
+       "font resource 0 decodes to more than 4 MiB, the most a face may keep"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_LT(c.bytes.size(), std::size_t{700000});
+    const std::string path = write(c.name, std::vector<char>(c.bytes.begin(), c.bytes.end()));
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(register_font_file(path), -1);
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find(path + " skipped: " + c.why), std::string::npos) << err;
+  }
+  EXPECT_EQ(registered_face_count(), 0);
+  // Within the budgets the same construction registers, and keeps what it says.
+  const std::string path = write("FOUR.FON", [&] {
+    const std::vector<std::uint8_t> fon = shared_font_file(modest, 4);
+    return std::vector<char>(fon.begin(), fon.end());
+  }());
+  EXPECT_EQ(register_font_file(path), 4);
+  std::size_t kept = 0;
+  for (int i = 0; i < registered_face_count(); ++i) {
+    const BitmapFace& f = registered_face(i);
+    EXPECT_GE(f.ink.size(), 8u * 32512);  // each row 127 or 128 runs
+    EXPECT_LE(decoded_bytes(f), kMaxFaceBytes);
+    kept += decoded_bytes(f);
+  }
+  EXPECT_LE(kept, kMaxFileBytes);
+}
+
+// Files each within their budget still add up: beyond what all registered
+// faces may keep together, the next file is skipped.
+TEST_F(BadFontFiles, AllRegisteredFacesHaveABudgetToo) {
+  // Four faces of 3.1 MB: 12.5 MB a file, so five fit in 64 MiB and the sixth does not.
+  const std::vector<std::uint8_t> fon = shared_font_file(shared_bitmap_font(255, 255, 8), 4);
+  for (int i = 0; i < 6; ++i) {
+    const std::string path =
+        write("F" + std::to_string(i) + ".FON", std::vector<char>(fon.begin(), fon.end()));
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(register_font_file(path), i < 5 ? 4 : -1) << i;
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    if (i == 5) {
+      EXPECT_NE(err.find(path + " skipped: the fonts registered before it and its faces would "
+                                "keep more than 64 MiB"),
+                std::string::npos)
+          << err;
+    }
+  }
+  std::size_t kept = 0;
+  for (int i = 0; i < registered_face_count(); ++i) kept += decoded_bytes(registered_face(i));
+  EXPECT_LE(kept, kMaxRegisteredBytes);
+  unregisterfonts();  // and the room is there again
+  EXPECT_EQ(register_font_file((dir_ / "F5.FON").string()), 4);
+}
+
+// What our own face and the largest real faces keep, far within the budgets.
+TEST(FontFiles, RealFacesKeepFarLessThanTheBudget) {
+  std::vector<std::string> files = {kHelv};
+  if (fs::exists(kWineSerif)) files.push_back(kWineSerif);
+  for (const std::string& file : files) {
+    std::size_t kept = 0;
+    for (const BitmapFace& f : read_fon_file(file)) {
+      EXPECT_LT(decoded_bytes(f) * 32, kMaxFaceBytes) << file << " " << f.pix_height;
+      kept += decoded_bytes(f);
+    }
+    EXPECT_LT(kept * 32, kMaxFileBytes) << file;
+  }
+}
+
 TEST(FontPatterns, GlobWithoutCase) {
   struct Case {
     const char* name;
@@ -387,6 +668,7 @@ TEST(HelvFile, RegeneratesByteForByteFromTheDebianBitmaps) {
   ASSERT_EQ(std::system(cmd.c_str()), 0);
   std::ifstream in(out, std::ios::binary);
   std::vector<char> fresh((std::istreambuf_iterator<char>(in)), {});
+  in.close();  // Windows removes no open file
   fs::remove(out);
   EXPECT_TRUE(fresh == helv_bytes()) << "fonts/HELV.FON is stale: rebuild it with make_helv_fon";
 }

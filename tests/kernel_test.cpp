@@ -96,6 +96,18 @@ TEST(FastKernel, SingleStepsMatchTheReferenceBitForBit) {
   });
 }
 
+#if !defined(__wasm__)
+// The benchmarks and reports name the instruction set from the kernel
+// itself: it is the one the dispatcher picked.
+TEST(FastKernel, NamesTheInstructionSetItRunsOn) {
+  on_every_target([] {
+    const std::string name = orbit_fast_target();
+    EXPECT_FALSE(name.empty());
+    EXPECT_EQ(test::dispatched_target().rfind(name + ", ", 0), 0u);
+  });
+}
+#endif
+
 TEST(FastKernel, EdgeValuesMatchTheReference) {
   const double inf = std::numeric_limits<double>::infinity();
   const double nan = std::numeric_limits<double>::quiet_NaN();

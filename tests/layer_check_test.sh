@@ -17,7 +17,9 @@ put src/bin/ok.cpp '#include "app/program.h"' '#include "platform/sdl/sdl_host.h
 put src/platform/sdl/ok.cpp '#include <SDL.h>' '#include "platform/machine.h"' \
   '#include "platform/sdl/sdl_keys.h"'
 put src/platform/web/ok.cpp '#include <emscripten/emscripten.h>' '#include "platform/host.h"'
-put tests/ok.cpp '#include "app/menue.h"' '#include "platform/sdl/sdl_keys.h"'
+put tests/ok.cpp '#include "app/menue.h"' '#include "platform/sdl/sdl_keys.h"' '#include <unistd.h>'
+mkdir -p "$work/src/platform/os"
+put src/platform/os/ok_posix.cpp '#include <fcntl.h>' '#include <sys/stat.h>' '#include <signal.h>'
 "$check" "$work" >"$work/out" 2>&1 || fail "a clean tree was refused: $(cat "$work/out")"
 
 put src/diagram/up.h '#include "app/menue.h"'
@@ -26,9 +28,13 @@ put src/app/host.cpp '#include "platform/script/script_host.h"'
 put src/platform/script/up.cpp '#include "gfx/graphics.h"'
 put src/platform/sdl/web.cpp '#include "platform/web/web_host.h"'
 put tests/web.cpp '#include <emscripten.h>'
+put src/gfx/os.cpp '#include <csignal>' '#include <sys/stat.h>'
+put src/bin/os.cpp '#include <cstdio>' '# include <windows.h>'
+put src/platform/sdl/os.cpp '#include <unistd.h>'
 "$check" "$work" >"$work/out" 2>&1 && fail "includes that break the layers were accepted"
 for line in 'src/diagram/up.h:1' 'src/gfx/sdl.cpp:1' 'src/app/host.cpp:1' \
-  'src/platform/script/up.cpp:1' 'src/platform/sdl/web.cpp:1' 'tests/web.cpp:1'; do
+  'src/platform/script/up.cpp:1' 'src/platform/sdl/web.cpp:1' 'tests/web.cpp:1' \
+  'src/gfx/os.cpp:2' 'src/bin/os.cpp:2' 'src/platform/sdl/os.cpp:1'; do
   grep -q "^$line: " "$work/out" || fail "$line not named in: $(cat "$work/out")"
 done
 grep -q 'ok.cpp' "$work/out" && fail "a good include was named: $(cat "$work/out")"

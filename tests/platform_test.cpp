@@ -44,7 +44,29 @@ TEST(Printable, ControlAndBrokenBytesAreEscapedTextPasses) {
       {"\x1b[31mred\x07", "\\x1b[31mred\\x07"},
       {"tab\there\nnew\rline\x7f", "tab\\x09here\\x0anew\\x0dline\\x7f"},
       {std::string_view("a\0b", 3), "a\\x00b"},
-      {"back\\slash", "back\\\\slash"},  // unambiguous
+      // A backslash is doubled only where it could start an escape.
+      {"C:\\fonts\\HELV.FON", "C:\\fonts\\HELV.FON"},
+      {"back\\slash\\", "back\\slash\\"},
+      {"a\\x1b", "a\\\\x1b"},
+      {"a\\\\b", "a\\\\\\b"},
+      {"a\\\x1b", "a\\\\\\x1b"},
+      {"a\\\xe2\x80\xae", "a\\\\\\xe2\\x80\\xae"},
+      // Characters a terminal shows as nothing, or that turn the line
+      // around, are shown by their bytes.
+      {"evil\xe2\x80\xaeNOF.exe", "evil\\xe2\\x80\\xaeNOF.exe"},  // U+202E
+      {"zero\xe2\x80\x8bwidth", "zero\\xe2\\x80\\x8bwidth"},      // U+200B
+      {"\xef\xbb\xbfkey", "\\xef\\xbb\\xbfkey"},                  // U+FEFF
+      {"soft\xc2\xadhyphen", "soft\\xc2\\xadhyphen"},             // U+00AD
+      {"line\xe2\x80\xa8par\xe2\x80\xa9", "line\\xe2\\x80\\xa8par\\xe2\\x80\\xa9"},
+      {"\xe2\x81\xa6iso\xe2\x81\xa9", "\\xe2\\x81\\xa6iso\\xe2\\x81\\xa9"},  // U+2066, U+2069
+      {"vs\xef\xb8\x8f", "vs\\xef\\xb8\\x8f"},                               // U+FE0F
+      {"tag\xf3\xa0\x81\x81", "tag\\xf3\\xa0\\x81\\x81"},                    // U+E0041
+      {"\xef\xb7\x90\xef\xbf\xbe", "\\xef\\xb7\\x90\\xef\\xbf\\xbe"},        // U+FDD0, U+FFFE
+      {"\xee\x80\x80", "\\xee\\x80\\x80"},                                   // U+E000, private use
+      {"\xe3\x85\xa4", "\\xe3\\x85\\xa4"},                                   // U+3164, a filler
+      // Visible neighbours of those ranges pass.
+      {"\xe2\x80\x90\xe2\x80\xaf\xef\xbf\xbd\xef\xbc\xa1",
+       "\xe2\x80\x90\xe2\x80\xaf\xef\xbf\xbd\xef\xbc\xa1"},
       {"\xc2\x9b"
        "2J",
        "\\xc2\\x9b2J"},  // C1 CSI spelt in UTF-8
@@ -136,6 +158,28 @@ TEST(MouseDriver, AbsentDriverLeavesTheRegisters) {
   d.call(r);
   EXPECT_EQ(r.ax, 0);
   EXPECT_EQ(r.bx, 0);
+}
+
+// Functions the program never calls (set position, horizontal range,
+// event handlers) do nothing: the registers and the pointer stay.
+TEST(MouseDriver, UnknownFunctionsChangeNothing) {
+  MouseDriver d;
+  MouseRegs r;
+  d.call(r);  // reset
+  d.host_move(300, 200);
+  for (std::uint16_t fn : {4, 7, 0x0C, 0x21, 0xFFFF}) {
+    r = MouseRegs{fn, 11, 22, 33};
+    d.call(r);
+    EXPECT_EQ(r.ax, fn);
+    EXPECT_EQ(r.bx, 11);
+    EXPECT_EQ(r.cx, 22);
+    EXPECT_EQ(r.dx, 33);
+  }
+  r = MouseRegs{3, 0, 0, 0};
+  d.call(r);
+  EXPECT_EQ(r.cx, 300);
+  EXPECT_EQ(r.dx, 200);
+  EXPECT_FALSE(d.pointer_visible());
 }
 
 struct KeyCase {

@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <random>
+#include <sstream>
 #include <string>
 
 #include "app/program.h"
@@ -13,40 +15,37 @@
 #include "platform/script/recording_host.h"
 #include "platform/script/script_host.h"
 #include "script_from_bytes.h"
+#include "support/host_run.h"
 
 namespace kd {
 namespace {
 
-struct Run {
-  RunOutcome outcome;
-  std::vector<std::uint8_t> screen;
-};
-
+using Run = test::HostRun;
 Run run(platform::Host& host) {
-  platform::Machine machine;
-  Beschreibung b{};
-  Run r;
-  r.outcome = RunProgramOn(machine, host, b);
-  r.screen.assign(machine.fb.data(),
-                  machine.fb.data() + platform::kScreenWidth * platform::kScreenHeight);
-  return r;
+  return test::run_on(host);
 }
 
-// Runs script while recording it; the recording's text.
-std::string record(const std::string& script, Run* original) {
-  std::FILE* file = std::tmpfile();
-  EXPECT_NE(file, nullptr);
+// Runs the program on inner while recording it; the recording's text.
+std::string record_on(platform::Host& inner, Run* original) {
+  const std::filesystem::path path =
+      std::filesystem::temp_directory_path() /
+      ("kd-recording-" + std::to_string(std::random_device()()) + ".script");
   {
-    platform::ScriptHost inner(script);
+    platform::os::OutputStream file(path.string());
     platform::RecordingHost recorder(inner, file, "test recording");
     *original = run(recorder);
+    recorder.finish();
     EXPECT_TRUE(recorder.ok());
   }
-  std::string text;
-  std::rewind(file);
-  for (int c; (c = std::fgetc(file)) != EOF;) text += static_cast<char>(c);
-  std::fclose(file);
-  return text;
+  std::stringstream text;
+  text << std::ifstream(path, std::ios::binary).rdbuf();
+  std::filesystem::remove(path);
+  return text.str();
+}
+
+std::string record(const std::string& script, Run* original) {
+  platform::ScriptHost inner(script);
+  return record_on(inner, original);
 }
 
 void expect_same_replay(const std::string& script) {
@@ -106,6 +105,50 @@ TEST(Recording, RandomSessionsReplayExactly) {
     SCOPED_TRACE(script);
     expect_same_replay(script);
     if (HasFailure()) break;
+  }
+  options = saved;
+}
+
+// A window closed during a computation: the host ends the program at the
+// n-th pump of the first diagram.
+class ClosedWhileComputing : public platform::ScriptHost {
+ public:
+  ClosedWhileComputing(std::string_view script, int n) : ScriptHost(script), left_(n) {}
+  void pump(platform::Machine& m, platform::PumpReason reason) override {
+    if (reason == platform::PumpReason::kBusy && --left_ == 0) {
+      throw platform::ProgramExit("window closed");
+    }
+    ScriptHost::pump(m, reason);
+  }
+
+ private:
+  int left_;
+};
+
+// The recording says where in the computation the window was closed, and
+// the replay closes there too: on the same half-drawn screen, whichever
+// pumps the workers' speed gave either run.
+TEST(Recording, AWindowClosedDuringAComputationReplaysHalfDrawn) {
+  const std::string script = std::string(kQuery) + "click 567 357\nwait 3\nclick 567 407\n";
+  platform::ScriptHost whole(script);
+  const kd::Run finished = run(whole);
+  DiagramOptions& options = default_diagram_options();
+  const DiagramOptions saved = options;
+  for (const unsigned threads : {1u, 0u}) {  // in order, and on every core
+    options.threads = threads;
+    for (const int n : {1, 2, 40, 90}) {
+      SCOPED_TRACE(std::to_string(threads) + " threads, closed at pump " + std::to_string(n));
+      ClosedWhileComputing inner(script, n);
+      kd::Run original;
+      const std::string recording = record_on(inner, &original);
+      EXPECT_NE(recording.find("\nclose "), std::string::npos) << recording;
+      EXPECT_FALSE(original.screen == finished.screen);  // half drawn
+      platform::ScriptHost replay_host(recording);
+      const kd::Run replay = run(replay_host);
+      EXPECT_EQ(replay.outcome.status, 0);
+      EXPECT_FALSE(replay.outcome.input_ran_out);
+      EXPECT_TRUE(replay.screen == original.screen) << recording;
+    }
   }
   options = saved;
 }

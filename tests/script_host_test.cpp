@@ -21,25 +21,115 @@ TEST(ScriptParse, EveryCommandBecomesItsEvents) {
       "release left\n"
       "click 567 410\n"
       "wait 2\n");
-  ASSERT_EQ(e.size(), 12u);
+  ASSERT_EQ(e.size(), 10u);
   EXPECT_EQ(e[0].kind, Kind::kKey);
   EXPECT_EQ(e[0].key, (KeyStroke{13, 0x1C}));
   EXPECT_EQ(e[0].line, 2);
-  EXPECT_EQ(e[1].key, (KeyStroke{'2', 0x03}));
-  EXPECT_EQ(e[2].key, (KeyStroke{'.', 0x34}));
-  EXPECT_EQ(e[3].key, (KeyStroke{'8', 0x09}));
-  EXPECT_EQ(e[3].line, 4);
-  EXPECT_EQ(e[4].key, (KeyStroke{0, 0x0F}));
-  EXPECT_EQ(e[5].kind, Kind::kMove);
-  EXPECT_EQ(e[5].y, -5);
-  EXPECT_EQ(e[6].kind, Kind::kPress);
-  EXPECT_EQ(e[6].button, 1);
-  EXPECT_EQ(e[7].kind, Kind::kRelease);
-  EXPECT_EQ(e[8].kind, Kind::kMove);
-  EXPECT_EQ(e[9].kind, Kind::kPress);
-  EXPECT_EQ(e[10].kind, Kind::kRelease);
-  EXPECT_EQ(e[11].kind, Kind::kIdle);
-  EXPECT_EQ(e[11].pumps, 2u);
+  // A typed text stays text, one pump a character.
+  EXPECT_EQ(e[1].kind, Kind::kType);
+  EXPECT_EQ(e[1].text, "2.8");
+  EXPECT_EQ(e[1].pumps, 3u);
+  EXPECT_EQ(e[1].line, 4);
+  EXPECT_EQ(e[2].key, (KeyStroke{0, 0x0F}));
+  EXPECT_EQ(e[3].kind, Kind::kMove);
+  EXPECT_EQ(e[3].y, -5);
+  EXPECT_EQ(e[4].kind, Kind::kPress);
+  EXPECT_EQ(e[4].button, 1);
+  EXPECT_EQ(e[5].kind, Kind::kRelease);
+  EXPECT_EQ(e[6].kind, Kind::kMove);
+  EXPECT_EQ(e[7].kind, Kind::kPress);
+  EXPECT_EQ(e[8].kind, Kind::kRelease);
+  EXPECT_EQ(e[9].kind, Kind::kIdle);
+  EXPECT_EQ(e[9].pumps, 2u);
+}
+
+// One sign at most and digits after it (after "0x" hex digits); anything
+// else is not a number, so no form can negate the smallest long.
+TEST(ScriptParse, NumbersTakeOneSignAndDigits) {
+  struct Good {
+    const char* word;
+    long value;
+  } good[] = {{"260", 260},     {"-260", -260},     {"0", 0},         {"-0", 0},
+              {"007", 7},       {"0x1C", 28},       {"0X1c", 28},     {"-0x5", -5},
+              {"32767", 32767}, {"-32768", -32768}, {"0x7FFF", 32767}};
+  for (const Good& g : good) {
+    const std::vector<ScriptEvent> e = parse_script(std::string("move ") + g.word + " 0\n");
+    ASSERT_EQ(e.size(), 1u) << g.word;
+    EXPECT_EQ(e[0].x, g.value) << g.word;
+  }
+  const char* not_numbers[] = {"--260", "-+5",  "+5",  "0x-5", "-0x-5", "--9223372036854775808",
+                               "-",     "0x",   "-0x", "x5",   "0x+5",  "5-",
+                               "1e6",   "0x5g", "0b1", "--0",  "-0x0x5"};
+  for (const char* w : not_numbers) {
+    try {
+      parse_script(std::string("move ") + w + " 0\n");
+      ADD_FAILURE() << "accepted: " << w;
+    } catch (const std::runtime_error& e) {
+      EXPECT_NE(std::string(e.what()).find("script line 1: not a number"), std::string::npos)
+          << w << ": " << e.what();
+    }
+  }
+  const char* outside[] = {
+      "-9223372036854775808",   "9223372036854775808", "-32769", "0x8000", "-0x8001",
+      "99999999999999999999999"};
+  for (const char* w : outside) {
+    try {
+      parse_script(std::string("move ") + w + " 0\n");
+      ADD_FAILURE() << "accepted: " << w;
+    } catch (const std::runtime_error& e) {
+      EXPECT_NE(std::string(e.what()).find("is outside -32768..32767"), std::string::npos)
+          << w << ": " << e.what();
+    }
+  }
+}
+
+// A byte-order mark is skipped where editors put it, the very start, and is
+// an error anywhere else; a NUL byte is an error of its line, not the end of
+// the script. Both are shown escaped.
+TEST(ScriptParse, ByteOrderMarkOnlyAtTheStartAndNoNulBytes) {
+  using namespace std::string_literals;
+  const std::string bom = "\xEF\xBB\xBF";
+  for (const std::string& ok :
+       {bom + "key Tab\n", bom + "# comment\nkey Tab\n", bom + "\r\nkey Tab\r\n"}) {
+    const std::vector<ScriptEvent> e = parse_script(ok);
+    ASSERT_EQ(e.size(), 1u);
+    EXPECT_EQ(e[0].key, (KeyStroke{9, 0x0F}));
+  }
+  struct Case {
+    std::string script;
+    const char* message;
+  } cases[] = {
+      {bom + bom + "key Tab\n", "script line 1: a byte-order mark"},
+      {"key Tab\n" + bom + "key Tab\n", "script line 2: a byte-order mark"},
+      {"key Tab\n# note " + bom + "\n", "script line 2: a byte-order mark"},
+      {"type 2" + bom + "\n", "script line 1: a byte-order mark"},
+      {"key Return\nclose\n\0garbage\n"s, "script line 3: a NUL byte in '\\x00garbage'"},
+      {"\0key Tab\n"s, "script line 1: a NUL byte"},
+      {"key Tab\0\n"s, "script line 1: a NUL byte in 'key Tab\\x00'"},
+      {"# \0\n"s, "script line 1: a NUL byte"},
+      {"type 1\0"
+       "2\n"s,
+       "script line 1: a NUL byte"},
+  };
+  for (const Case& c : cases) {
+    try {
+      parse_script(c.script);
+      ADD_FAILURE() << "accepted: " << c.script;
+    } catch (const std::runtime_error& e) {
+      const std::string what = e.what();
+      EXPECT_NE(what.find(c.message), std::string::npos) << what;
+      EXPECT_EQ(what.find('\0'), std::string::npos) << what;
+      EXPECT_EQ(what.find(bom), std::string::npos) << what;
+    }
+  }
+  // The mark inside is shown escaped.
+  try {
+    parse_script("key Tab\n" + bom + "key Tab\n");
+    ADD_FAILURE() << "accepted";
+  } catch (const std::runtime_error& e) {
+    EXPECT_NE(std::string(e.what()).find("'\\xef\\xbb\\xbfkey Tab'"), std::string::npos)
+        << e.what();
+  }
 }
 
 TEST(ScriptParse, ErrorsNameTheLine) {
@@ -63,6 +153,9 @@ TEST(ScriptParse, ErrorsNameTheLine) {
       {"wait +5\n", "not a number: '+5'"},
       {"wait\n", "script line 1: 'wait' takes 1 argument"},
       {"close now\n", "script line 1: 'close' takes 0 argument"},
+      {"close -1\n", "script line 1: 'close' takes 0 argument"},
+      {"close 1 2\n", "script line 1: 'close' takes 0 argument"},
+      {"close 2147483648\n", "script line 1: '2147483648' is outside 0..2147483647"},
       // A script's words are shown escaped and cut short.
       {"jump\x1b[31m\n", "unknown command 'jump\\x1b[31m'"},
       {"type a\x07\n", "cannot type '\\x07'"},
@@ -124,6 +217,33 @@ TEST(ScriptHost, WaitsAreCountedNotStored) {
   EXPECT_EQ(m.keys.size(), 2u);
 }
 
+// A type line is kept as the script's text and typed a character a pump,
+// by polls and blocking reads alike: a long line costs its bytes, not an
+// event a character.
+TEST(ScriptHost, TypedTextIsKeptAsTextAndTypedACharacterAPump) {
+  const std::string line = "type " + std::string(1000000, '7') + "\n";
+  const std::vector<ScriptEvent> e = parse_script(line);
+  ASSERT_EQ(e.size(), 1u);
+  EXPECT_EQ(e[0].text.data(), line.data() + 5);  // a view, not a copy
+  Machine m;
+  ScriptHost host("type 2.8\nkey Tab\ntype 4 \n" + line);
+  m.host = &host;
+  EXPECT_EQ(host.remaining(), 1000005u);
+  m.pump(PumpReason::kBusy);  // a computation's pumps type nothing
+  EXPECT_TRUE(m.keys.empty());
+  m.pump(PumpReason::kKeyboard);
+  m.pump(PumpReason::kMouse);
+  m.wait_input();
+  m.wait_input();
+  m.pump(PumpReason::kKeyboard);
+  const KeyStroke expected[] = {{'2', 0x03}, {'.', 0x34}, {'8', 0x09}, {9, 0x0F}, {'4', 0x05}};
+  ASSERT_EQ(m.keys.size(), std::size(expected));
+  for (std::size_t i = 0; i < std::size(expected); ++i) EXPECT_EQ(m.keys.at(i), expected[i]) << i;
+  EXPECT_EQ(host.remaining(), 1000000u);
+  m.pump(PumpReason::kKeyboard);
+  EXPECT_EQ(m.keys.at(5), (KeyStroke{'7', 0x08}));
+}
+
 TEST(ScriptHost, BlockingWaitSkipsIdleStepsAndThrowsWhenTheScriptEnds) {
   Machine m;
   ScriptHost host("wait 3\nkey Tab\n");
@@ -149,6 +269,34 @@ TEST(ScriptHost, CloseEndsTheProgramAsAClosedWindowDoes) {
   ScriptHost waiting("wait 2\nclose\n");
   m.host = &waiting;
   EXPECT_THROW(m.wait_input(), ProgramExit);
+}
+
+// "close N", written for a window closed during a computation, comes at the
+// computation's first pump after the screen has changed N times since the
+// last pump that could deliver; a plain close waits for such a pump.
+TEST(ScriptHost, ACloseDuringAComputationComesWhenTheScreenIsAsItWas) {
+  Machine m;
+  ScriptHost host("key Tab\nclose 3\n");
+  m.host = &host;
+  host.start(m);
+  m.pump(PumpReason::kKeyboard);
+  EXPECT_EQ(m.keys.size(), 1u);
+  for (int change = 1; change < 3; ++change) {
+    m.fb.set(change, 0, 4);
+    m.pump(PumpReason::kBusy);
+    m.pump(PumpReason::kBusy);
+  }
+  m.fb.set(3, 0, 4);
+  EXPECT_THROW(m.pump(PumpReason::kBusy), ProgramExit);
+  ScriptHost plain("key Tab\nclose\n");
+  m.host = &plain;
+  m.pump(PumpReason::kKeyboard);
+  m.fb.set(3, 0, 4);
+  m.pump(PumpReason::kBusy);
+  EXPECT_THROW(m.pump(PumpReason::kKeyboard), ProgramExit);
+  ScriptHost at_once("close 0\n");
+  m.host = &at_once;
+  EXPECT_THROW(m.pump(PumpReason::kBusy), ProgramExit);
 }
 
 }  // namespace

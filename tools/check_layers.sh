@@ -3,7 +3,9 @@
 # includes only itself and the folders listed before it. The hosts
 # (platform/script, platform/sdl, platform/web) are used only by themselves
 # and src/bin/; SDL's headers appear only in src/platform/sdl/, Emscripten's
-# only in src/platform/web/. Prints every offending line; exit 1 if any.
+# only in src/platform/web/, the system's own headers (unistd.h, fcntl.h,
+# signal.h, sys/*.h, windows.h) only in src/platform/os/, the OS functions.
+# Prints every offending line; exit 1 if any.
 #   check_layers.sh [ROOT]    (ROOT: the source tree, by default this one)
 set -euo pipefail
 cd "${1:-$(dirname "$0")/..}"
@@ -43,6 +45,7 @@ files=("${present[@]}")
 
 sdl_header='<(SDL[^/>]*\.h|SDL2/[^>]*)>'
 emscripten_header='<emscripten[^>]*>'
+os_header='<(unistd\.h|fcntl\.h|signal\.h|windows\.h|sys/[^>]*)>'
 quoted='#[[:space:]]*include[[:space:]]*"([^"]+)"'
 
 bad=0
@@ -68,6 +71,9 @@ while IFS= read -r hit; do
     report "$where" "only src/platform/web/ includes Emscripten" "$text"
   fi
   [ -n "$from" ] || continue
+  if [[ $text =~ $os_header ]] && [[ $file != src/platform/os/* ]]; then
+    report "$where" "only src/platform/os/ includes the system's headers (add an OS function there)" "$text"
+  fi
   [[ $text =~ $quoted ]] || continue
   target=${BASH_REMATCH[1]}
   [[ $target == */* ]] || continue

@@ -1,21 +1,22 @@
-# A clean minimal Debian bookworm root for install tests and measurements,
-# and an X server for programs inside it; sourced. The root is made once with
-# debootstrap (about a minute, most of it download) and kept outside the
-# repository, so every later run and every fresh clone reuses it. Nobody
-# writes into the cached root: callers copy it.
-#   KD_ROOT_CACHE  the folder that keeps it (default /var/cache/kolvaro-draw)
+# Clean minimal Debian roots (bookworm, trixie) for install tests and
+# measurements, and an X server for programs inside them; sourced. A root is
+# made once with debootstrap (about a minute, most of it download) and kept
+# outside the repository, so every later run and every fresh clone reuses
+# it. Nobody writes into a cached root: callers copy it.
+#   KD_ROOT_CACHE  the folder that keeps them (default /var/cache/kolvaro-draw)
 
-# Sets the variable named by $1 to the cached root, making it when absent.
+# Sets the variable named by $1 to the cached root of Debian release $2
+# (default bookworm), making it when absent.
 kd_clean_root() {
-  local cache=${KD_ROOT_CACHE:-/var/cache/kolvaro-draw}
-  local root="$cache/bookworm-root"
+  local cache=${KD_ROOT_CACHE:-/var/cache/kolvaro-draw} suite=${2:-bookworm}
+  local root="$cache/$suite-root"
   if [ ! -x "$root/usr/bin/apt-get" ]; then
     mkdir -p "$cache"
     rm -rf "$root.tmp"
-    echo "Making a minimal bookworm root in $root (once)"
+    echo "Making a minimal $suite root in $root (once)"
     local start=$SECONDS
-    debootstrap --variant=minbase bookworm "$root.tmp" http://deb.debian.org/debian >"$cache/debootstrap.log" 2>&1 ||
-      { tail -n 20 "$cache/debootstrap.log"; return 1; }
+    debootstrap --variant=minbase "$suite" "$root.tmp" http://deb.debian.org/debian >"$cache/debootstrap-$suite.log" 2>&1 ||
+      { tail -n 20 "$cache/debootstrap-$suite.log"; return 1; }
     mv "$root.tmp" "$root"
     echo "debootstrap took $((SECONDS - start)) s"
   fi
@@ -41,6 +42,16 @@ kd_root_unmount() {
     fi
   done
   return 0
+}
+
+# Runs a command inside a root with a clean environment: nothing of the
+# caller's (TMPDIR, a locale, proxies) leaks in, so a package's scripts there
+# see what they would on a fresh machine.
+#   kd_in_root ROOT [NAME=VALUE...] COMMAND [ARG...]
+kd_in_root() {
+  local root=$1
+  shift
+  chroot "$root" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LC_ALL=C.UTF-8 "$@"
 }
 
 # Ends every process running inside a root (only ours run there), by id.

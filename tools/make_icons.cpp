@@ -1,6 +1,7 @@
 // make_icons SCREEN.png X Y SIDE OUTDIR SIZE...: the desktop icons, cut from a
 // screen of the program itself. The square of SIDE pixels at (X, Y) is scaled
-// down to each SIZE and written as OUTDIR/SIZExSIZE/apps/kolvaro-draw.png,
+// to each SIZE (down; up, pixel by pixel, for the web page's 512 px icon) and
+// written as OUTDIR/SIZExSIZE/apps/kolvaro-draw.png,
 // framed like the program's raised boxes. Scaling keeps the diagram's thin
 // curves visible: a pixel takes the ink's colour in proportion to how much of
 // its area is ink, that share boosted by how many screen pixels it covers.
@@ -125,7 +126,7 @@ int main(int argc, char** argv) {
       throw std::runtime_error("the square leaves the screen");
     }
     for (int i = 6; i < argc; ++i) {
-      const int size = number(argv[i], 1, sq.side);
+      const int size = number(argv[i], 1, 4 * sq.side);
       std::vector<std::uint8_t> rgba = scale(screen, sq, size);
       frame(rgba, size);
       const std::filesystem::path dir = std::filesystem::path(argv[5]) /

@@ -7,7 +7,8 @@ KD_RUN_PACKAGES=(cmake ninja-build g++ pkg-config libpng-dev libfreetype-dev lib
 # The X bitmap fonts let a test rebuild fonts/HELV.FON from its sources;
 # fonts-wine gives a test a real .FON file that nobody here wrote. Xvfb,
 # xdotool and ImageMagick run the window tests, evilwm (a small window
-# manager) and xprop (x11-utils) the full-screen test with one; clang builds the fuzzers;
+# manager) and xprop (x11-utils) the full-screen test with one, xmessage (x11-utils
+# too) the button test's second window; clang builds the fuzzers;
 # debootstrap, lintian, the desktop-file and AppStream validators, dpkg-dev and man
 # test the Debian package.
 KD_TEST_PACKAGES=(libsdl2-dev clang-format libgtest-dev libgmock-dev xfonts-75dpi xfonts-100dpi fonts-wine xvfb xdotool

@@ -13,7 +13,8 @@ class Handler(http.server.SimpleHTTPRequestHandler):
     isolated = True
     extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map,
                       ".wasm": "application/wasm", ".js": "text/javascript",
-                      ".script": "text/plain; charset=utf-8"}
+                      ".script": "text/plain; charset=utf-8",
+                      ".webmanifest": "application/manifest+json"}
 
     def end_headers(self):
         if self.isolated:

@@ -1,58 +1,85 @@
 // kolvaro-draw: the program in a real window.
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/program.h"
 #include "bin/command_line.h"
 #include "bin/screenshot.h"
+#include "bin/screenshot_folder.h"
 #include "picture/icon.h"
+#include "platform/os/console.h"
+#include "platform/os/file_error.h"
+#include "platform/os/pictures_folder.h"
+#include "platform/os/read_file.h"
+#include "platform/os/signals.h"
+#include "platform/os/terminal.h"
+#include "platform/os/write_file.h"
 #include "platform/printable.h"
 #include "platform/program_name.h"
+#include "platform/script/pacing_host.h"
 #include "platform/script/recording_host.h"
 #include "platform/sdl/sdl_host.h"
+#include "platform/utf8_path.h"
 
 namespace {
 
 constexpr char kName[] = "kolvaro-draw";
+// A lesson is a script a person wrote or recorded: far below this.
+constexpr std::size_t kMaxLessonBytes = std::size_t{64} << 20;
 
 constexpr char kEpilogue[] =
     "Keys the window keeps for itself:\n"
     "  Alt+Enter           full screen on and off\n"
-    "  F12, PrintScreen    screenshot: kolvaro-draw-YYYYMMDD-HHMMSS.png in the current\n"
-    "                      directory (-2, -3, ... added, never overwritten)\n"
+    "  F12, PrintScreen    screenshot: kolvaro-draw-YYYYMMDD-HHMMSS.png (-2, -3, ...\n"
+    "                      added, never overwritten) in the current directory when\n"
+    "                      started from a terminal, else in the Kolvaro-Draw folder\n"
+    "                      of the pictures folder (XDG_PICTURES_DIR, ~/Pictures);\n"
+    "                      --screenshot-dir chooses; the title says where\n"
     "Everything else goes to the program: Tab, Shift+Tab and Return in the menu,\n"
     "digits and \".\" in the dialogs, the left button for buttons and zooming.\n"
     "\n"
+    "With --play SCRIPT the script is played in the window first, at a pace to\n"
+    "follow (--play-speed slow, normal, fast or a factor from 0.1 to 100), while\n"
+    "the keyboard and mouse are ignored; then they are yours. --record FILE then\n"
+    "holds the played events and yours.\n"
+    "\n"
     "Exit status: 0 after \"Ende:\" or a closed window; 1 when no window can be\n"
-    "opened, no font is found or FILE cannot be written; 2 for a bad command line.\n";
+    "opened, no font is found, SCRIPT cannot be read or is malformed, or FILE cannot\n"
+    "be written; 2 for a bad command line.\n";
 
-// The screenshot key: a new PNG in the current directory; the note for the title.
-std::string screenshot(const kd::platform::Framebuffer& fb) {
+// The screenshot key: a new PNG in the folder; the note for the title,
+// which is all a user started from the desktop's menu sees of it.
+std::string screenshot(const kd::ScreenshotFolder& folder, const kd::platform::Framebuffer& fb) {
   try {
-    std::filesystem::path path =
-        kd::write_screenshot(fb, std::filesystem::current_path(), std::time(nullptr));
-    const std::string shown = kd::platform::printable(path.string());
+    kd::prepare_screenshot_folder(folder);
+    std::filesystem::path path = kd::write_screenshot(fb, folder.dir, std::time(nullptr));
+    const std::string shown = kd::platform::printable(kd::platform::utf8_string(path));
     std::fprintf(stderr, "%s: screenshot written to %s\n", kName, shown.c_str());
     return "screenshot " + shown;
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "%s: screenshot failed: %s\n", kName,
-                 kd::platform::printable(e.what()).c_str());
-    return "screenshot failed, see the terminal";
+    const std::string why = kd::platform::printable(e.what());
+    std::fprintf(stderr, "%s: screenshot failed: %s\n", kName, why.c_str());
+    return "screenshot failed: " + why;
   }
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  kd::platform::os::use_parent_console();
   kd::platform::set_program_name(kName);
+  kd::platform::os::ignore_broken_pipes();
   kd::platform::WindowOptions window;
+  window.window_class = kName;  // the desktop entry's StartupWMClass
   std::string record_path;
+  std::string screenshot_dir;
+  std::string play_path;
+  double play_speed = 1;
   const kd::cli::CommandLine command_line{
       kName,
       KD_VERSION,
@@ -68,10 +95,42 @@ int main(int argc, char** argv) {
            }},
           {"--scale", "N", "window of N times 640 x 480 (1-16; default: the largest that fits)",
            kd::cli::whole_number(1, 16, &window.scale)},
+          {"--scaling", "integer|sharp",
+           "integer (default): whole factors; sharp: then smoothly to fill",
+           [&](std::string_view v) {
+             if (v == "integer") {
+               window.scaling = kd::platform::Scaling::kInteger;
+             } else if (v == "sharp") {
+               window.scaling = kd::platform::Scaling::kSharp;
+             } else {
+               return std::string("expected integer or sharp");
+             }
+             return std::string();
+           }},
+          {"--screenshot-dir", "DIR", "write screenshots into the folder DIR",
+           [&](std::string_view v) {
+             screenshot_dir = std::string(v);
+             std::error_code error;
+             return std::string(
+                 std::filesystem::is_directory(kd::platform::utf8_path(screenshot_dir), error)
+                     ? ""
+                     : "not a folder");
+           }},
           {"--record", "FILE", "write the session to FILE as a script for kolvaro-replay",
            [&](std::string_view v) {
              record_path = std::string(v);
              return std::string(v.empty() ? "the file name is empty" : "");
+           }},
+          {"--play", "SCRIPT", "play SCRIPT in the window first, then hand it over",
+           [&](std::string_view v) {
+             play_path = std::string(v);
+             return std::string(v.empty() ? "the file name is empty" : "");
+           }},
+          {"--play-speed", "SPEED", "slow, normal (default), fast, or a factor 0.1-100",
+           [&](std::string_view v) {
+             std::optional<double> speed = kd::platform::play_speed(v);
+             if (speed) play_speed = *speed;
+             return std::string(speed ? "" : "expected slow, normal, fast or 0.1 to 100");
            }},
       },
       kEpilogue};
@@ -80,35 +139,70 @@ int main(int argc, char** argv) {
     return *status;
   }
 
-  std::string error;
-  std::unique_ptr<kd::platform::SdlHost> host = kd::platform::SdlHost::open(window, &error);
+  // A lesson is read and checked before any window opens.
+  std::unique_ptr<kd::platform::PacingHost> lesson;
+  std::string lesson_text;
+  if (!play_path.empty()) {
+    try {
+      const std::vector<unsigned char> bytes =
+          kd::platform::os::read_regular_file(play_path, kMaxLessonBytes);
+      lesson_text.assign(bytes.begin(), bytes.end());
+      kd::platform::parse_script(lesson_text);
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "%s: %s: %s\n", kName, kd::platform::printable(play_path).c_str(),
+                   e.what());
+      return 1;
+    }
+  }
+
+  std::string error, note;
+  std::unique_ptr<kd::platform::SdlHost> host = kd::platform::SdlHost::open(window, &error, &note);
   if (!host) {
     std::fprintf(stderr, "%s: %s\n", kName, error.c_str());
     return 1;
   }
+  if (!note.empty()) std::fprintf(stderr, "%s: %s\n", kName, note.c_str());
   constexpr int kIconSize = 64;
   host->set_icon(kd::picture::diagram_icon(kIconSize), kIconSize);
-  host->on_screenshot(screenshot);
+  std::error_code no_current;
+  const kd::ScreenshotFolder folder = kd::screenshot_folder(
+      screenshot_dir, kd::platform::os::started_from_terminal(),
+      kd::platform::os::user_pictures_folder(), std::filesystem::current_path(no_current));
+  host->on_screenshot(
+      [folder](const kd::platform::Framebuffer& fb) { return screenshot(folder, fb); });
   // The recording is opened once the window is there: without a display an
   // earlier recording of that name stays as it was.
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> record_file(nullptr, std::fclose);
+  std::unique_ptr<kd::platform::os::OutputStream> record_file;
   if (!record_path.empty()) {
-    record_file.reset(std::fopen(record_path.c_str(), "w"));
-    if (!record_file) {
-      std::fprintf(stderr, "%s: cannot write %s: %s\n", kName,
-                   kd::platform::printable(record_path).c_str(), std::strerror(errno));
+    const std::string shown = kd::platform::printable(record_path);
+    try {
+      record_file = std::make_unique<kd::platform::os::OutputStream>(record_path);
+    } catch (const kd::platform::os::FileError& e) {
+      std::fprintf(stderr, "%s: cannot write %s: %s\n", kName, shown.c_str(), e.reason().c_str());
       return 1;
     }
-    std::fprintf(record_file.get(),
-                 "# A session of kolvaro-draw %s; replay it with kolvaro-replay FILE.\n",
-                 KD_VERSION);
-    std::fflush(record_file.get());
+    const std::string why =
+        record_file->write(std::string("# A session of kolvaro-draw ") + KD_VERSION +
+                           "; replay it with kolvaro-replay FILE.\n");
+    if (!why.empty()) {
+      std::fprintf(stderr, "%s: cannot write %s: %s\n", kName, shown.c_str(), why.c_str());
+      return 1;
+    }
   }
 
+  // The lesson plays over the window, the recording around both.
+  kd::platform::Host* played = host.get();
+  if (!play_path.empty()) {
+    lesson = std::make_unique<kd::platform::PacingHost>(
+        *host, lesson_text,
+        kd::platform::printable(std::filesystem::path(play_path).filename().string()), play_speed);
+    played = lesson.get();
+  }
   kd::Beschreibung record{};
-  if (!record_file) return kd::RunProgramOn(*host, record).status;
-  kd::platform::RecordingHost recorder(*host, record_file.get(), record_path);
+  if (!record_file) return kd::RunProgramOn(*played, record).status;
+  kd::platform::RecordingHost recorder(*played, *record_file, record_path);
   const int status = kd::RunProgramOn(recorder, record).status;
   recorder.finish();
-  return status;
+  // The session was asked to be recorded: a recording that stopped is a failure.
+  return recorder.ok() ? status : 1;
 }

@@ -9,11 +9,14 @@
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 #include "app/program.h"
 #include "bin/screenshot.h"
 #include "platform/machine.h"
+#include "platform/os/write_file.h"
+#include "platform/script/recording_host.h"
 #include "platform/script/script_host.h"
 #include "platform/web/web_host.h"
 
@@ -38,24 +41,42 @@ kd::platform::WebHost::Screenshot screenshot(const kd::platform::Framebuffer& fb
   return shot;
 }
 
+// Each run is recorded as --record does on the desktop, into a file of the
+// in-memory file system that the page reads back as a script.
+constexpr char kSessionPath[] = "/tmp/session.script";
+
+std::string read_session() {
+  std::ifstream in(kSessionPath, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 }  // namespace
 
 int main() {
   kd::platform::WebHost host;
   host.on_png(screenshot);
+  host.on_session(read_session);
   // The last run's machine stays, so its screen can still be saved.
   std::unique_ptr<kd::platform::Machine> machine;
+  // The last run's session stays readable too.
+  std::unique_ptr<kd::platform::os::OutputStream> session;
   while (true) {
-    const std::string script_text = host.next_script();
+    const std::optional<std::string> script_text = host.next_script();
     int status = 0;
     std::string message;
     try {
       std::optional<kd::platform::ScriptHost> script;
-      if (!script_text.empty()) script.emplace(script_text);
+      if (script_text) script.emplace(*script_text);
       host.play(script ? &*script : nullptr);
       machine = std::make_unique<kd::platform::Machine>();
+      session.reset();
+      session = std::make_unique<kd::platform::os::OutputStream>(kSessionPath);
+      session->write(std::string("# A session of Kolvaro-Draw ") + KD_VERSION +
+                     " in a web page; replay it with kolvaro-replay FILE.\n");
+      kd::platform::RecordingHost recorder(host, *session, "the page's session");
       kd::Beschreibung record{};
-      const kd::RunOutcome outcome = kd::RunProgramOn(*machine, host, record);
+      const kd::RunOutcome outcome = kd::RunProgramOn(*machine, recorder, record);
+      recorder.finish();
       status = outcome.input_ran_out ? 2 : outcome.status;
       message = outcome.input_ran_out ? outcome.why
                 : outcome.status != 0 ? "no font could be registered"

@@ -4,13 +4,14 @@
 #include <string>
 
 #include "picture/png_io.h"
+#include "platform/os/local_time.h"
+#include "platform/utf8_path.h"
 
 namespace kd {
 
 std::filesystem::path write_screenshot(const platform::Framebuffer& fb,
                                        const std::filesystem::path& dir, std::time_t t) {
-  std::tm local{};
-  localtime_r(&t, &local);
+  const std::tm local = platform::os::local_time(t);
   char stem[48];
   std::strftime(stem, sizeof(stem), "kolvaro-draw-%Y%m%d-%H%M%S", &local);
   const picture::IndexedImage image = picture::capture(fb);
@@ -20,9 +21,10 @@ std::filesystem::path write_screenshot(const platform::Framebuffer& fb,
     std::string name = stem;
     if (n > 1) name += "-" + std::to_string(n);
     std::filesystem::path path = dir / (name + ".png");
-    if (picture::write_new_png(path.string(), image)) return path;
+    if (picture::write_new_png(platform::utf8_string(path), image)) return path;
   }
-  throw std::runtime_error(std::string("no free name for ") + stem + "*.png in " + dir.string());
+  throw std::runtime_error(std::string("no free name for ") + stem + "*.png in " +
+                           platform::utf8_string(dir));
 }
 
 }  // namespace kd

@@ -14,6 +14,8 @@ struct DiagramOptions {
 // The options the menu's Berechnung(b) uses: the fast kernel on every core.
 // A harness may put a cheap kernel or a single worker here.
 DiagramOptions& default_diagram_options();
+// The workers options asks for: one per core for 0, at least one.
+unsigned diagram_threads(const DiagramOptions& options);
 
 // Paints the diagram area white and plots the bifurcation diagram for the
 // record's r interval, resolution, seed step and y range, column by column.

@@ -17,6 +17,7 @@
 #include <cmath>
 
 #include "diagram/orbit.h"
+#include "diagram/reference_step.h"
 #include "hwy/foreach_target.h"  // IWYU pragma: keep
 #include "hwy/highway.h"
 
@@ -102,19 +103,21 @@ double InvariantTop(double r) {
   return top;
 }
 
-// Redoes the flagged lanes with the reference step.
-HWY_NOINLINE V Repair(D d, double r, V x, V y, M flag) {
+// Redoes the flagged lanes with the reference step, inline: a call would
+// make the caller spill every vector register around it. Each result goes
+// into its lane from a register, not through memory, where a vector load of
+// scalar stores would wait for them to leave the store buffer.
+HWY_INLINE V Repair(D d, double r, V x, V y, M flag) {
   HWY_ALIGN double xs[kMaxLanes];
-  HWY_ALIGN double ys[kMaxLanes];
-  HWY_ALIGN double fs[kMaxLanes];
   hn::Store(x, d, xs);
-  hn::Store(y, d, ys);
-  hn::Store(hn::IfThenElseZero(flag, hn::Set(d, 1.0)), d, fs);
-  const size_t n = hn::Lanes(d);
-  for (size_t i = 0; i < n; ++i) {
-    if (fs[i] != 0) ys[i] = orbit_reference_step(r, xs[i]);
-  }
-  return hn::Load(d, ys);
+  const V index = hn::Iota(d, 0.0);
+  do {
+    const intptr_t i = hn::FindFirstTrue(d, flag);
+    const M lane = hn::Eq(index, hn::Set(d, static_cast<double>(i)));
+    y = hn::IfThenElse(lane, hn::Set(d, reference_step(r, xs[i])), y);
+    flag = hn::AndNot(lane, flag);
+  } while (!hn::AllFalse(d, flag));
+  return y;
 }
 
 HWY_INLINE V Advance(D d, double r, V vr, V x) {
@@ -124,29 +127,35 @@ HWY_INLINE V Advance(D d, double r, V vr, V x) {
   return y;
 }
 
-// `count` steps of five vectors of orbits.
+// The orbits interleaved in a block, each a vector variable of its own
+// (vectors of sizeless types, as on SVE, cannot form arrays): KD_ORBITS(F)
+// applies F to each one's number. Five hide the latency of the step's
+// chain: with AVX2, 3 or 6 are slower and 4 is 6 % slower; with AVX-512
+// and its 32 registers, 8 are no faster, 6 and 10 slower.
+#undef KD_ORBITS
+#define KD_ORBITS(F) F(0) F(1) F(2) F(3) F(4)
+constexpr int kOrbits = 5;
+
+// `count` steps of the block's orbits.
+#define KD_ORBIT_REF(k) , V& x##k
 template <bool kCheckRange>
-HWY_INLINE void Burst(D d, double r, V vr, int count, V& x0, V& x1, V& x2, V& x3, V& x4) {
+HWY_INLINE void Burst(D d, double r, V vr, int count KD_ORBITS(KD_ORBIT_REF)) {
   for (int b = 0; b < count; ++b) {
-    M f0, f1, f2, f3, f4;
-    V y0 = Step<kCheckRange>(d, vr, x0, f0);
-    V y1 = Step<kCheckRange>(d, vr, x1, f1);
-    V y2 = Step<kCheckRange>(d, vr, x2, f2);
-    V y3 = Step<kCheckRange>(d, vr, x3, f3);
-    V y4 = Step<kCheckRange>(d, vr, x4, f4);
-    // One test for all five: repairs are rare.
-    if (HWY_UNLIKELY(!hn::AllFalse(d, hn::Or(hn::Or(hn::Or(hn::Or(f0, f1), f2), f3), f4)))) {
-      if (!hn::AllFalse(d, f0)) y0 = Repair(d, r, x0, y0, f0);
-      if (!hn::AllFalse(d, f1)) y1 = Repair(d, r, x1, y1, f1);
-      if (!hn::AllFalse(d, f2)) y2 = Repair(d, r, x2, y2, f2);
-      if (!hn::AllFalse(d, f3)) y3 = Repair(d, r, x3, y3, f3);
-      if (!hn::AllFalse(d, f4)) y4 = Repair(d, r, x4, y4, f4);
+#define KD_STEP(k) \
+  M f##k;          \
+  V y##k = Step<kCheckRange>(d, vr, x##k, f##k);
+    KD_ORBITS(KD_STEP)
+    // One test for all: repairs are rare.
+    M any = f0;
+#define KD_ANY(k) any = hn::Or(any, f##k);
+    KD_ORBITS(KD_ANY)
+    if (HWY_UNLIKELY(!hn::AllFalse(d, any))) {
+#define KD_REPAIR(k) \
+  if (!hn::AllFalse(d, f##k)) y##k = Repair(d, r, x##k, y##k, f##k);
+      KD_ORBITS(KD_REPAIR)
     }
-    x0 = y0;
-    x1 = y1;
-    x2 = y2;
-    x3 = y3;
-    x4 = y4;
+#define KD_TAKE(k) x##k = y##k;
+    KD_ORBITS(KD_TAKE)
   }
 }
 
@@ -165,44 +174,53 @@ void OrbitColumn(double r, const double* seeds, double* out, size_t n, int steps
   const V vtop = hn::Set(d, top);
   auto within = [&](V x) { return hn::And(hn::Ge(x, hn::Set(d, kLowest)), hn::Le(x, vtop)); };
   size_t i = 0;
-  // Five independent orbits at a time hide the latency of the step's chain
-  // (measured: 3 or 6 are slower, 4 is 6 % slower).
-  HWY_ALIGN double checkpoint[5 * kMaxLanes];
-  HWY_ALIGN double period[5 * kMaxLanes];  // 0 while a lane has not cycled
-  for (; i + 5 * lanes <= n; i += 5 * lanes) {
-    V x0 = hn::LoadU(d, seeds + i + 0 * lanes);
-    V x1 = hn::LoadU(d, seeds + i + 1 * lanes);
-    V x2 = hn::LoadU(d, seeds + i + 2 * lanes);
-    V x3 = hn::LoadU(d, seeds + i + 3 * lanes);
-    V x4 = hn::LoadU(d, seeds + i + 4 * lanes);
+  HWY_ALIGN double checkpoint[kOrbits * kMaxLanes];
+  HWY_ALIGN double period[kOrbits * kMaxLanes];  // 0 while a lane has not cycled
+  // The last block, if the seeds do not fill it, runs on a copy padded
+  // with the last seed, whose orbit the padding lanes repeat, so they never
+  // keep the block from ending early; the extra results are thrown away.
+  // Filled in full below; zeroed as well, since GCC cannot see that on NEON.
+  HWY_ALIGN double padded[kOrbits * kMaxLanes] = {};
+  for (; i < n; i += kOrbits * lanes) {
+    const size_t count = n - i < kOrbits * lanes ? n - i : kOrbits * lanes;
+    const double* from = seeds + i;
+    double* to = out + i;
+    if (count < kOrbits * lanes) {
+      for (size_t k = 0; k < kOrbits * lanes; ++k) {
+        padded[k] = seeds[i + (k < count ? k : count - 1)];
+      }
+      from = padded;
+      to = padded;
+    }
     // The rounded map is deterministic: once a lane's value repeats a
     // checkpoint exactly, its orbit repeats with that period for ever, and
     // the last iterate follows from the period without iterating on. The
     // bookkeeping lives in memory, so the orbits keep the registers.
-    hn::Store(x0, d, checkpoint + 0 * lanes);
-    hn::Store(x1, d, checkpoint + 1 * lanes);
-    hn::Store(x2, d, checkpoint + 2 * lanes);
-    hn::Store(x3, d, checkpoint + 3 * lanes);
-    hn::Store(x4, d, checkpoint + 4 * lanes);
-    std::fill(period, period + 5 * lanes, 0.0);
+#define KD_LOAD(k)                         \
+  V x##k = hn::LoadU(d, from + (k)*lanes); \
+  hn::Store(x##k, d, checkpoint + (k)*lanes);
+    KD_ORBITS(KD_LOAD)
+    std::fill(period, period + kOrbits * lanes, 0.0);
     int checkpoint_step = 0;
     int a = 0;
     bool all_cycled = false;
     while (a < steps && !all_cycled) {
       const int burst = steps - a < 8 ? steps - a : 8;
-      if (top > 0 &&
-          hn::AllTrue(
-              d, hn::And(hn::And(hn::And(hn::And(within(x0), within(x1)), within(x2)), within(x3)),
-                         within(x4)))) {
-        Burst<false>(d, r, vr, burst, x0, x1, x2, x3, x4);
+      M inside = hn::FirstN(d, lanes);
+#define KD_WITHIN(k) inside = hn::And(inside, within(x##k));
+      if (top > 0) {
+        KD_ORBITS(KD_WITHIN)
+      }
+#define KD_ARG(k) , x##k
+      if (top > 0 && hn::AllTrue(d, inside)) {
+        Burst<false>(d, r, vr, burst KD_ORBITS(KD_ARG));
       } else {
-        Burst<true>(d, r, vr, burst, x0, x1, x2, x3, x4);
+        Burst<true>(d, r, vr, burst KD_ORBITS(KD_ARG));
       }
       a += burst;
       if (a >= steps) break;
       // Every eighth step (a multiple of a period is a period too): which
-      // lanes are back at their checkpoint? (No arrays of vectors: sizeless
-      // vector types, as on SVE, cannot form them.)
+      // lanes are back at their checkpoint?
       const DU du;
       const V since = hn::Set(d, static_cast<double>(a - checkpoint_step));
       // New checkpoints at steps 8, 16 and 32 catch orbits that settle
@@ -222,11 +240,8 @@ void OrbitColumn(double r, const double* seeds, double* out, size_t n, int steps
         all = all && hn::AllTrue(d, cycled);
         if (refresh) hn::Store(hn::IfThenElse(cycled, c, xk), d, cp);
       };
-      check(0, x0);
-      check(1, x1);
-      check(2, x2);
-      check(3, x3);
-      check(4, x4);
+#define KD_CHECK(k) check(k, x##k);
+      KD_ORBITS(KD_CHECK)
       if (refresh) checkpoint_step = a;
       all_cycled = all;
     }
@@ -247,30 +262,27 @@ void OrbitColumn(double r, const double* seeds, double* out, size_t n, int steps
           xk = hn::IfThenElse(hn::Lt(hn::Set(d, static_cast<double>(s)), todo), y, xk);
         }
       };
-      finish(0, x0);
-      finish(1, x1);
-      finish(2, x2);
-      finish(3, x3);
-      finish(4, x4);
+#define KD_FINISH(k) finish(k, x##k);
+      KD_ORBITS(KD_FINISH)
     }
-    hn::StoreU(x0, d, out + i + 0 * lanes);
-    hn::StoreU(x1, d, out + i + 1 * lanes);
-    hn::StoreU(x2, d, out + i + 2 * lanes);
-    hn::StoreU(x3, d, out + i + 3 * lanes);
-    hn::StoreU(x4, d, out + i + 4 * lanes);
-  }
-  for (; i < n; i += lanes) {
-    // The tail: padded with a harmless seed, the extra lanes thrown away.
-    // Filled in full below; zeroed as well, since GCC cannot see that on NEON.
-    HWY_ALIGN double buf[kMaxLanes] = {};
-    const size_t count = n - i < lanes ? n - i : lanes;
-    for (size_t k = 0; k < lanes; ++k) buf[k] = k < count ? seeds[i + k] : 0.5;
-    V x = hn::Load(d, buf);
-    for (int a = 0; a < steps; ++a) x = Advance(d, r, vr, x);
-    hn::Store(x, d, buf);
-    for (size_t k = 0; k < count; ++k) out[i + k] = buf[k];
+#define KD_STORE(k) hn::StoreU(x##k, d, to + (k)*lanes);
+    KD_ORBITS(KD_STORE)
+    if (to == padded) std::copy(padded, padded + count, out + i);
   }
 }
+
+#undef KD_ORBIT_REF
+#undef KD_STEP
+#undef KD_ANY
+#undef KD_REPAIR
+#undef KD_TAKE
+#undef KD_LOAD
+#undef KD_WITHIN
+#undef KD_ARG
+#undef KD_CHECK
+#undef KD_FINISH
+#undef KD_STORE
+#undef KD_ORBITS
 
 #else
 

@@ -1,4 +1,5 @@
 #include "diagram/orbit.h"
+#include "diagram/reference_step.h"
 #include "numeric/extended.h"
 
 namespace kd {
@@ -6,8 +7,7 @@ namespace kd {
 using numeric::Extended;
 
 double orbit_reference_step(double r, double x) {
-  const Extended ex(x);
-  return ((Extended(r) * ex) * (Extended(1) - ex)).to_double();
+  return reference_step(r, x);
 }
 
 double orbit_reference(double r, double seed) {

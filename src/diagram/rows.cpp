@@ -27,11 +27,13 @@ double from_ordered(std::uint64_t k) {
 // The row arithmetic, with the old 16-bit row formula done in 64 bits: the
 // truncated heights of a narrow range exceed 16 bits but their difference
 // is the same row.
-RowMap::RowMap(const Beschreibung& b)
+RowMap::RowMap(const Beschreibung& b, int first_row, int rows)
     : lower_bound_(b.Zyunten),
       upper_bound_(b.Zyoben),
       range_(Extended(b.Zyoben) - Extended(b.Zyunten)),
-      resolution_(int{b.ZAufloesung}) {
+      resolution_(int{b.ZAufloesung}),
+      first_(first_row),
+      rows_(rows > 0 ? rows : 0) {
   // Equal (or reversed, or NaN) bounds admit no value: nothing is plotted.
   if (!(b.Zyunten < b.Zyoben)) return;
   std::optional<std::int64_t> base =
@@ -42,8 +44,9 @@ RowMap::RowMap(const Beschreibung& b)
   // Only a positive resolution makes the height rise with y.
   if (b.ZAufloesung <= 0) return;
   table_ = true;
-  // The lowest row on the screen has the greatest height, 400 + yausg - 479.
-  const std::int64_t lowest = 400 + yausg_ - (kRows - 1);
+  least_.resize(static_cast<std::size_t>(rows_) + 1);
+  // The lowest row has the greatest height: 400 + yausg - 479 on the screen.
+  const std::int64_t lowest = 400 + yausg_ - (std::int64_t{first_} + rows_ - 1);
   slope_ = (Extended(300) / Extended(500) * resolution_ / range_).to_double();
   offset_ = static_cast<double>(lowest) - 1;
   const std::uint64_t first = ordered(lower_bound_);
@@ -52,7 +55,7 @@ RowMap::RowMap(const Beschreibung& b)
   // out from the guess to bracket it, then bisect. The height only rises
   // with the value, so this finds what a bisection of the whole range finds.
   std::uint64_t from = first;
-  for (int j = 0; j <= kRows; ++j) {
+  for (int j = 0; j <= rows_; ++j) {
     const std::int64_t v = lowest + j;
     // Past the range (last + 1) counts as reached.
     auto reached = [&](std::uint64_t k) { return k > last || height_at_least(from_ordered(k), v); };
@@ -116,8 +119,8 @@ int RowMap::row_by_formula(double y) const {
   std::optional<std::int64_t> t = Extended(height(y)).trunc_to_int64();
   if (!t) return -1;
   // Both terms are bounded far below 2^62 for finite float bounds.
-  const std::int64_t row = 400 - *t + yausg_;
-  return row >= 0 && row < kRows ? static_cast<int>(row) : -1;
+  const std::int64_t row = 400 - *t + yausg_ - first_;
+  return row >= 0 && row < rows_ ? static_cast<int>(row) : -1;
 }
 
 int RowMap::row(double y) const {
@@ -127,10 +130,10 @@ int RowMap::row(double y) const {
   // k - 1. The height is nearly linear in y, which gives k to within one or
   // two; the thresholds settle it.
   const double guess = y * slope_ - offset_;
-  int k = guess >= 0 ? (guess < kRows ? static_cast<int>(guess) : kRows) : 0;
-  while (k <= kRows && least_[static_cast<std::size_t>(k)] <= y) ++k;
+  int k = guess >= 0 ? (guess < rows_ ? static_cast<int>(guess) : rows_) : 0;
+  while (k <= rows_ && least_[static_cast<std::size_t>(k)] <= y) ++k;
   while (k > 0 && least_[static_cast<std::size_t>(k - 1)] > y) --k;
-  return k == 0 || k > kRows ? -1 : kRows - k;
+  return k == 0 || k > rows_ ? -1 : rows_ - k;
 }
 
 }  // namespace kd

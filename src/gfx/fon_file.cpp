@@ -34,10 +34,13 @@ Face open_face(FT_Library lib, const std::vector<unsigned char>& bytes, FT_Long 
   return Face(face);
 }
 
+// Thrown when a face's runs would outgrow what it may keep.
+struct OverBudget {};
+
 // Appends the runs of set pixels along one packed row (the first pixel in
-// a byte's top bit) to ink, 64 pixels at a time.
+// a byte's top bit) to ink, 64 pixels at a time, never past max_runs.
 void add_runs(const unsigned char* row, int width, int y, std::vector<platform::PixelRun>& ink,
-              std::size_t first) {
+              std::size_t first, std::size_t max_runs) {
   for (int x = 0; x < width; x += 64) {
     const int n = std::min(64, width - x);
     std::uint64_t bits = 0;
@@ -56,6 +59,7 @@ void add_runs(const unsigned char* row, int width, int y, std::vector<platform::
       if (ink.size() > first && ink.back().row == y && ink.back().col + ink.back().length == pos) {
         ink.back().length += length;
       } else {
+        if (ink.size() >= max_runs) throw OverBudget{};
         ink.push_back(platform::PixelRun{y, pos, length});
       }
       pos += length;
@@ -63,7 +67,8 @@ void add_runs(const unsigned char* row, int width, int y, std::vector<platform::
   }
 }
 
-Glyph read_glyph(FT_Face face, FT_UInt index, int ascent, std::vector<platform::PixelRun>& ink) {
+Glyph read_glyph(FT_Face face, FT_UInt index, int ascent, std::vector<platform::PixelRun>& ink,
+                 std::size_t max_runs) {
   Glyph g;
   if (FT_Load_Glyph(face, index, FT_LOAD_DEFAULT) != 0) return g;
   FT_GlyphSlot slot = face->glyph;
@@ -78,13 +83,19 @@ Glyph read_glyph(FT_Face face, FT_UInt index, int ascent, std::vector<platform::
   g.top = ascent - slot->bitmap_top;
   g.first_run = ink.size();
   for (int y = 0; y < g.rows; ++y) {
-    add_runs(bm.buffer + static_cast<std::ptrdiff_t>(y) * bm.pitch, g.width, y, ink, g.first_run);
+    add_runs(bm.buffer + static_cast<std::ptrdiff_t>(y) * bm.pitch, g.width, y, ink, g.first_run,
+             max_runs);
   }
   g.runs = ink.size() - g.first_run;
   return g;
 }
 
 }  // namespace
+
+std::size_t decoded_bytes(const BitmapFace& face) {
+  return sizeof(BitmapFace) + face.name.capacity() + face.source.capacity() +
+         face.ink.capacity() * sizeof(platform::PixelRun);
+}
 
 std::vector<BitmapFace> read_fon_file(const std::string& path) {
   return read_fon_bytes(read_font_file_bytes(path), path);
@@ -102,9 +113,11 @@ std::vector<BitmapFace> read_fon_bytes(const std::vector<unsigned char>& bytes,
   probe.reset();
 
   std::vector<BitmapFace> faces;
+  std::size_t kept = 0;  // by the faces read so far
   for (FT_Long i = 0; i < count; ++i) {
+    const std::string resource = "font resource " + std::to_string(i);
     Face face = open_face(lib.get(), bytes, i);
-    if (!face) throw std::runtime_error("font resource " + std::to_string(i) + " is damaged");
+    if (!face) throw std::runtime_error(resource + " is damaged");
     FT_WinFNT_HeaderRec header;
     if (FT_Get_WinFNT_Header(face.get(), &header) != 0) {
       throw std::runtime_error("not a Windows bitmap font");
@@ -112,7 +125,7 @@ std::vector<BitmapFace> read_fon_bytes(const std::vector<unsigned char>& bytes,
     // The FNT driver leaves its one charmap unselected; without it every
     // character would come out as the default glyph.
     if (face->num_charmaps < 1 || FT_Set_Charmap(face.get(), face->charmaps[0]) != 0) {
-      throw std::runtime_error("font resource " + std::to_string(i) + " has no character map");
+      throw std::runtime_error(resource + " has no character map");
     }
     BitmapFace f;
     f.name = face->family_name != nullptr ? face->family_name : "";
@@ -122,14 +135,33 @@ std::vector<BitmapFace> read_fon_bytes(const std::vector<unsigned char>& bytes,
     f.weight = header.weight;
     f.charset = header.charset;
     f.ascent = header.ascent;
+    // Whichever budget is nearer bounds this face.
+    const std::size_t file_left = kept < kMaxFileBytes ? kMaxFileBytes - kept : 0;
+    const bool file_nearer = file_left < kMaxFaceBytes;
+    const std::size_t room = file_nearer ? file_left : kMaxFaceBytes;
+    const std::string over =
+        file_nearer ? "its faces decode to more than " + std::to_string(kMaxFileBytes >> 20) +
+                          " MiB, the most a file may keep"
+                    : resource + " decodes to more than " + std::to_string(kMaxFaceBytes >> 20) +
+                          " MiB, the most a face may keep";
+    const std::size_t fixed = decoded_bytes(f);
+    if (fixed > room) throw std::runtime_error(over);
+    const std::size_t max_runs = (room - fixed) / sizeof(platform::PixelRun);
     // About two runs a glyph row; capped, since the header's height is the
     // file's word.
-    f.ink.reserve(std::min<std::size_t>(std::size_t{512} * header.pixel_height, 65536));
-    for (unsigned code = 0; code < 256; ++code) {
-      // Index 0 is the font's default character.
-      FT_UInt index = FT_Get_Char_Index(face.get(), code);
-      f.glyphs[code] = read_glyph(face.get(), index, f.ascent, f.ink);
+    f.ink.reserve(std::min({std::size_t{512} * header.pixel_height, std::size_t{65536}, max_runs}));
+    try {
+      for (unsigned code = 0; code < 256; ++code) {
+        // Index 0 is the font's default character.
+        FT_UInt index = FT_Get_Char_Index(face.get(), code);
+        f.glyphs[code] = read_glyph(face.get(), index, f.ascent, f.ink, max_runs);
+      }
+    } catch (const OverBudget&) {
+      throw std::runtime_error(over);
     }
+    // Kept as long as the program runs: no spare room.
+    f.ink.shrink_to_fit();
+    kept += decoded_bytes(f);
     faces.push_back(std::move(f));
   }
   if (faces.empty()) throw std::runtime_error("holds no font resource");

@@ -15,8 +15,10 @@
 #include "platform/ascii.h"
 #include "platform/cp437.h"
 #include "platform/machine.h"
+#include "platform/os/program_folder.h"
 #include "platform/printable.h"
 #include "platform/program_name.h"
+#include "platform/utf8_path.h"
 
 #ifndef KD_FONT_INSTALL_DIR
 #define KD_FONT_INSTALL_DIR ""
@@ -33,6 +35,7 @@ struct Registry {
   std::vector<std::unique_ptr<BitmapFace>> faces;
   std::set<std::string> files;
   const BitmapFace* current = nullptr;
+  std::size_t kept = 0;  // what the faces keep (decoded_bytes)
 };
 
 Registry& registry() {
@@ -50,6 +53,15 @@ template <typename Read>
 int add_faces(const std::string& path, Read read) {
   try {
     std::vector<BitmapFace> faces = read();
+    // A folder of files each within its budget is bounded too.
+    std::size_t kept = 0;
+    for (const BitmapFace& f : faces) kept += decoded_bytes(f);
+    if (kept > kMaxRegisteredBytes - std::min(registry().kept, kMaxRegisteredBytes)) {
+      throw std::runtime_error(
+          "the fonts registered before it and its faces would keep more than " +
+          std::to_string(kMaxRegisteredBytes >> 20) + " MiB");
+    }
+    registry().kept += kept;
     for (BitmapFace& f : faces) {
       registry().faces.push_back(std::make_unique<BitmapFace>(std::move(f)));
     }
@@ -148,8 +160,8 @@ bool matches_pattern(std::string_view name, std::string_view pattern) {
 
 int register_font_file(const std::string& path) {
   std::error_code ec;
-  fs::path canonical = fs::weakly_canonical(path, ec);
-  std::string key = ec ? path : canonical.string();
+  fs::path canonical = fs::weakly_canonical(platform::utf8_path(path), ec);
+  std::string key = ec ? path : platform::utf8_string(canonical);
   if (registry().files.count(key) != 0) return 0;
   const int added = add_faces(path, [&] { return read_fon_file(path); });
   if (added > 0) registry().files.insert(key);
@@ -163,9 +175,15 @@ int register_font_bytes(const std::vector<unsigned char>& bytes, const std::stri
 int register_font_directory(const std::string& dir, std::string_view pattern) {
   std::error_code ec;
   std::vector<std::string> names;
-  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-    std::string name = it->path().filename().string();
-    if (matches_pattern(name, pattern)) names.push_back(it->path().string());
+  for (fs::directory_iterator it(platform::utf8_path(dir), ec), end; !ec && it != end;
+       it.increment(ec)) {
+    std::string name = platform::utf8_string(it->path().filename());
+    if (matches_pattern(name, pattern)) names.push_back(platform::utf8_string(it->path()));
+  }
+  if (ec) {
+    // Out of file descriptors, say: the reason, not a silent "no font found".
+    std::fprintf(stderr, "%s: fonts folder %s cannot be listed: %s\n", platform::program_name(),
+                 platform::printable(dir).c_str(), ec.message().c_str());
   }
   // A stable order, so the same folder always gives the same choice of font.
   std::sort(names.begin(), names.end());
@@ -179,11 +197,12 @@ int register_font_directory(const std::string& dir, std::string_view pattern) {
 
 std::vector<std::string> program_font_dirs() {
   std::vector<std::string> dirs;
-  std::error_code ec;
-  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-  if (!ec) {
-    dirs.push_back((exe.parent_path() / "fonts").string());
-    dirs.push_back((exe.parent_path().parent_path() / "share" / "kolvaro-draw" / "fonts").string());
+  const std::string folder = platform::os::program_folder();
+  if (!folder.empty()) {
+    const fs::path exe_dir = platform::utf8_path(folder);
+    dirs.push_back(platform::utf8_string(exe_dir / "fonts"));
+    dirs.push_back(
+        platform::utf8_string(exe_dir.parent_path() / "share" / "kolvaro-draw" / "fonts"));
   }
   if (std::string(KD_FONT_INSTALL_DIR).size() > 0) dirs.emplace_back(KD_FONT_INSTALL_DIR);
   return dirs;
@@ -194,7 +213,7 @@ short registerfonts(const char* pattern) {
   register_font_directory(".", pat);
   for (const std::string& dir : program_font_dirs()) {
     std::error_code ec;
-    if (fs::is_directory(dir, ec)) register_font_directory(dir, pat);
+    if (fs::is_directory(platform::utf8_path(dir), ec)) register_font_directory(dir, pat);
   }
   int n = registered_face_count();
   return n > 0 ? static_cast<short>(n) : short{-1};
@@ -205,10 +224,15 @@ void unregisterfonts() {
   reg.current = nullptr;
   reg.faces.clear();
   reg.files.clear();
+  reg.kept = 0;
 }
 
 int registered_face_count() {
   return static_cast<int>(registry().faces.size());
+}
+
+const BitmapFace& registered_face(int i) {
+  return *registry().faces.at(static_cast<std::size_t>(i));
 }
 
 const BitmapFace* current_face() {

@@ -34,6 +34,8 @@ int register_font_file(const std::string& path);  // faces added; -1 when skippe
 int register_font_bytes(const std::vector<unsigned char>& bytes, const std::string& name);
 int register_font_directory(const std::string& dir, std::string_view pattern);
 int registered_face_count();
+// The i-th face registered, 0 <= i < registered_face_count().
+const BitmapFace& registered_face(int i);
 const BitmapFace* current_face();
 // Where the program's own fonts are: beside the executable, then the installed share folder.
 std::vector<std::string> program_font_dirs();

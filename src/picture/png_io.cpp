@@ -2,11 +2,11 @@
 
 #include <png.h>
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <stdexcept>
 
+#include "platform/os/file_error.h"
+#include "platform/os/read_file.h"
+#include "platform/os/write_file.h"
 #include "platform/palette.h"
 #include "platform/printable.h"
 
@@ -31,8 +31,8 @@ IndexedImage capture(const platform::Framebuffer& fb) {
 namespace {
 
 // libpng's simplified API: no setjmp, so no C++ object is ever skipped over.
-// Writes to file when given, else to path.
-void write_png_to(const std::string& path, std::FILE* file, const IndexedImage& image) {
+// The file is encoded in memory and written in one step by the OS functions.
+std::vector<unsigned char> encode_png(const std::string& path, const IndexedImage& image) {
   if (image.width <= 0 || image.height <= 0 ||
       image.pixels.size() != static_cast<std::size_t>(image.width) * image.height) {
     fail(path, "image has no pixels");
@@ -49,50 +49,51 @@ void write_png_to(const std::string& path, std::FILE* file, const IndexedImage& 
     colours[i * 3 + 1] = platform::kPalette[i].g;
     colours[i * 3 + 2] = platform::kPalette[i].b;
   }
-  const int ok =
-      file != nullptr
-          ? png_image_write_to_stdio(&png, file, 0, image.pixels.data(), image.width, colours)
-          : png_image_write_to_file(&png, path.c_str(), 0, image.pixels.data(), image.width,
-                                    colours);
-  if (ok == 0) {
+  std::vector<unsigned char> bytes(PNG_IMAGE_PNG_SIZE_MAX(png));
+  png_alloc_size_t size = bytes.size();
+  if (png_image_write_to_memory(&png, bytes.data(), &size, 0, image.pixels.data(), image.width,
+                                colours) == 0) {
     std::string why = png.message;
     png_image_free(&png);
     fail(path, "cannot write PNG: " + why);
   }
+  bytes.resize(size);
+  return bytes;
 }
+
+// PNGs of the screen are a few KiB; nothing this big is one of ours.
+constexpr std::size_t kMaxPngFileBytes = std::size_t{64} << 20;
 
 }  // namespace
 
 void write_png(const std::string& path, const IndexedImage& image) {
-  write_png_to(path, nullptr, image);
+  const std::vector<unsigned char> bytes = encode_png(path, image);
+  try {
+    platform::os::replace_file(path, bytes);
+  } catch (const platform::os::FileError& e) {
+    fail(path, e.what());
+  }
 }
 
 bool write_new_png(const std::string& path, const IndexedImage& image) {
-  // "x": created here or not at all, so two writers never share a name.
-  std::FILE* file = std::fopen(path.c_str(), "wbx");
-  if (file == nullptr) {
-    if (errno == EEXIST) return false;
-    fail(path, std::string("cannot create: ") + std::strerror(errno));
-  }
+  const std::vector<unsigned char> bytes = encode_png(path, image);
   try {
-    write_png_to(path, file, image);
-  } catch (...) {
-    std::fclose(file);
-    std::remove(path.c_str());
-    throw;
+    return platform::os::write_new_file(path, bytes);
+  } catch (const platform::os::FileError& e) {
+    fail(path, e.what());
   }
-  if (std::fclose(file) != 0) {
-    const int err = errno;
-    std::remove(path.c_str());
-    fail(path, std::string("cannot write: ") + std::strerror(err));
-  }
-  return true;
 }
 
 IndexedImage read_png(const std::string& path) {
+  std::vector<unsigned char> file;
+  try {
+    file = platform::os::read_regular_file(path, kMaxPngFileBytes);
+  } catch (const platform::os::FileError& e) {
+    fail(path, e.what());
+  }
   png_image png{};
   png.version = PNG_IMAGE_VERSION;
-  if (png_image_begin_read_from_file(&png, path.c_str()) == 0) {
+  if (png_image_begin_read_from_memory(&png, file.data(), file.size()) == 0) {
     std::string why = png.message;
     png_image_free(&png);
     fail(path, "not a readable PNG: " + why);

@@ -17,7 +17,9 @@ struct IndexedImage {
 
 IndexedImage capture(const platform::Framebuffer& fb);
 
-// Writes an 8-bit palette PNG with the 16-colour palette. Throws std::runtime_error.
+// Writes an 8-bit palette PNG with the 16-colour palette. What was at path is
+// replaced only by a complete file, a device is written without being
+// removed (platform/os/write_file.h). Throws std::runtime_error saying why.
 void write_png(const std::string& path, const IndexedImage& image);
 
 // Like write_png, but only as a new file: false, and nothing touched, when

@@ -29,6 +29,34 @@ class Host {
   virtual void wait(Machine& m) = 0;
   // Shows the framebuffer if it changed; the host limits the rate.
   virtual void present(const Framebuffer& fb) = 0;
+
+  // For a host that plays input of its own over this one (a lesson in the
+  // window), while it plays: keeps this host alive without delivering
+  // anything. Shows the frame, forgets what the user did, throws
+  // ProgramExit when the window was closed, and waits up to wait_ms for
+  // something to happen.
+  virtual void idle(Machine& /*m*/, int /*wait_ms*/) {}
+  // Shows the user where a played pointer goes: the window moves the
+  // desktop's pointer to screen pixel (x, y).
+  virtual void point_at(int /*x*/, int /*y*/) {}
+  // A short line shown beside the program (the window's title); empty for none.
+  virtual void set_status(const std::string& /*text*/) {}
+};
+
+// A host around another: passes on each call it does not take itself.
+class HostWrapper : public Host {
+ public:
+  explicit HostWrapper(Host& inner) : inner_(inner) {}
+  void start(Machine& m) override { inner_.start(m); }
+  void pump(Machine& m, PumpReason reason) override { inner_.pump(m, reason); }
+  void wait(Machine& m) override { inner_.wait(m); }
+  void present(const Framebuffer& fb) override { inner_.present(fb); }
+  void idle(Machine& m, int wait_ms) override { inner_.idle(m, wait_ms); }
+  void point_at(int x, int y) override { inner_.point_at(x, y); }
+  void set_status(const std::string& text) override { inner_.set_status(text); }
+
+ protected:
+  Host& inner_;
 };
 
 // Thrown by a host when the program must end now (the window was closed).

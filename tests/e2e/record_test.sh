@@ -6,7 +6,8 @@
 # CASE "session": title, query, Berechnen, a zoom drag, Berechnen, Hilfe, Ende.
 # CASE "killed": the program is killed mid-session; the partial recording
 # replays to the screen it had reached. CASE "closed": it is asked to end
-# (SIGTERM, as a closed window): the recording ends there too, status 0.
+# (SIGTERM, as a closed window, or the key KD_E2E_CLOSE_KEY names): the
+# recording ends there too, status 0.
 set -u
 draw=$1 replay=$2 compare=$3 case=$4
 source "$(dirname "$0")/window_common.sh"
@@ -14,7 +15,7 @@ start_xvfb 1024x768
 
 cd "$work"
 # A recording that cannot be written is said at once, with status 1.
-"$draw" --record "$work/no/such.script" 2>"$work/draw.log"
+${KD_EMULATOR:+"$KD_EMULATOR"} "$draw" --record "$work/no/such.script" 2>"$work/draw.log"
 status=$?
 [ $status -eq 1 ] || fail "an unwritable recording gave status $status"
 grep -q "kolvaro-draw: cannot write $work/no/such.script" "$work/draw.log" ||
@@ -60,11 +61,17 @@ point 200 150
 same_as_recording "the zoomed diagram"
 
 if [ "$case" = killed ] || [ "$case" = closed ]; then
-  kill "-$([ "$case" = killed ] && echo KILL || echo TERM)" "$draw_pid"
+  if [ "$case" = closed ] && [ -n "${KD_E2E_CLOSE_KEY:-}" ]; then
+    # Where the system's close is a key of the window's (Alt+F4 on Windows).
+    xdotool key --window "$win" "$KD_E2E_CLOSE_KEY"
+    for _ in $(seq 300); do kill -0 "$draw_pid" 2>/dev/null || break; sleep 0.1; done
+  else
+    kill "-$([ "$case" = killed ] && echo KILL || echo TERM)" "$draw_pid"
+  fi
   wait "$draw_pid" 2>/dev/null
   live=$?
   draw_pid=""
-  "$replay" "$recording" -o "$work/replayed.png" 2>"$work/replay.log"
+  ${KD_EMULATOR:+"$KD_EMULATOR"} "$replay" "$recording" -o "$work/replayed.png" 2>"$work/replay.log"
   status=$?
   if [ "$case" = killed ]; then
     [ $status -eq 2 ] || fail "the partial recording should wait for input, status $status"
@@ -88,7 +95,7 @@ wait "$draw_pid"
 live=$?
 draw_pid=""
 [ $live -eq 0 ] || fail "exit status $live: $(cat "$work/draw.log")"
-"$replay" "$recording" -o "$work/replayed.png" 2>"$work/replay.log"
+${KD_EMULATOR:+"$KD_EMULATOR"} "$replay" "$recording" -o "$work/replayed.png" 2>"$work/replay.log"
 status=$?
 [ $status -eq $live ] || fail "the recording ends with status $status: $(cat "$work/replay.log")"
 # The program ends as the button goes down: that is the recording's last event.

@@ -1,8 +1,14 @@
 # Sourced by the window tests after "set -u". Gives a fresh folder $work,
 # removed at exit together with the program ($draw_pid) and the X server
 # ($xvfb_pid) a test started; fail MESSAGE, which keeps the pictures, logs
-# and scripts in ${KD_E2E_KEEP:-/tmp}/kd-e2e-TEST; and start_xvfb SIZE.
+# and scripts in ${KD_E2E_KEEP:-/tmp}/kd-e2e-TEST; and start_xvfb SIZE. The
+# home folder is one of $work's, so a screenshot never lands in the
+# machine's own.
+# KD_EMULATOR, when set, runs the programs (Wine for the Windows build).
 work=$(mktemp -d)
+export HOME="$work/home"
+unset XDG_CONFIG_HOME
+mkdir -p "$HOME"
 xvfb_pid="" draw_pid=""
 e2e_cleanup() {
   [ -n "$draw_pid" ] && { kill -9 "$draw_pid" && wait "$draw_pid"; } 2>/dev/null
@@ -51,6 +57,16 @@ start_xvfb() {
   fail "Xvfb did not start: $(cat "$work/xvfb.log")"
 }
 
+# The user's pictures folder as this system has it, and a file's name as
+# the program spells it: an emulator of another system (tools/wine_run.sh)
+# answers both; one of another CPU (QEMU) refuses, and they are as here.
+pictures_folder() {
+  [ -n "${KD_EMULATOR:-}" ] && "$KD_EMULATOR" --pictures 2>/dev/null || echo "$HOME/Pictures"
+}
+shown_name() {
+  [ -n "${KD_EMULATOR:-}" ] && "$KD_EMULATOR" --shown "$1" 2>/dev/null || echo "$1"
+}
+
 # window_shows SCRIPT WHAT [CROP]: waits until the window (or its part CROP,
 # WxH+X+Y) shows, pixel for pixel, what SCRIPT replays to; the window
 # catches up when a diagram is done. The replay must wait for more input.
@@ -60,7 +76,7 @@ window_shows() {
   for _ in $(seq 120); do
     # A recording may grow meanwhile: replay it as it stands.
     cp "$script" "$work/prefix.script"
-    "$replay" "$work/prefix.script" -o "$work/expected.png" 2>"$work/replay.log"
+    ${KD_EMULATOR:+"$KD_EMULATOR"} "$replay" "$work/prefix.script" -o "$work/expected.png" 2>"$work/replay.log"
     status=$?
     [ $status -eq 2 ] ||
       fail "the replay ($what) should wait for more input, status $status: $(cat "$work/replay.log")"
@@ -96,7 +112,7 @@ find_window() {
 # start_draw ARGS...: starts the program in $work with these arguments, its
 # errors in draw.log, and waits for its window ($draw_pid, $win).
 start_draw() {
-  (cd "$work" && exec "$draw" "$@") 2>"$work/draw.log" &
+  (cd "$work" && exec ${KD_EMULATOR:+"$KD_EMULATOR"} "$draw" "$@") 2>"$work/draw.log" &
   draw_pid=$!
   find_window
 }

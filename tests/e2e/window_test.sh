@@ -77,20 +77,22 @@ if [ "$case" = fullscreen ] || [ "$case" = fullscreen_wm ]; then
   window_shows "$recording" "after full screen"
 fi
 
-# F12 writes the screen into the current directory, as the replay shows it;
-# two presses within a second give two files, and the title says where.
+# F12 writes the screen, as the replay shows it, into the pictures folder
+# (started without a terminal); two presses within a second give two
+# files, and the title says where.
 xdotool key F12 key F12
 for _ in $(seq 300); do
   [ "$(grep -c "screenshot written" "$work/draw.log")" -ge 2 ] && break
   sleep 0.1
 done
-shots=$(ls "$work"/kolvaro-draw-*.png 2>/dev/null)
+pictures=$(pictures_folder)
+shots=$(ls "$pictures"/Kolvaro-Draw/kolvaro-draw-*.png 2>/dev/null)
 [ "$(echo "$shots" | grep -c png)" -eq 2 ] || fail "two presses gave: $shots $(cat "$work/draw.log")"
 for shot in $shots; do
   "$compare" "$work/expected.png" "$shot" >/dev/null || fail "the screenshot differs from the screen"
-  grep -qF "screenshot written to $shot" "$work/draw.log" || fail "no message for $shot"
+  grep -qF "screenshot written to $(shown_name "$shot")" "$work/draw.log" || fail "no message for $shot"
 done
-xdotool getwindowname "$win" | grep -qF "$work/kolvaro-draw-" ||
+xdotool getwindowname "$win" | grep -qF "$(shown_name "$pictures/Kolvaro-Draw")" ||
   fail "the title does not say where: $(xdotool getwindowname "$win")"
 
 # "Ende:" ends the program with status 0.

@@ -8,6 +8,7 @@
 #include "app/observer.h"
 #include "app/program.h"
 #include "cheap_kernel.h"
+#include "platform/printable.h"
 #include "platform/script/script_host.h"
 #include "record_checks.h"
 #include "script_from_bytes.h"
@@ -52,8 +53,10 @@ std::uint64_t run_checked(platform::ScriptHost& host) {
     std::abort();
   }
   // On one worker each column of a diagram is one busy pump: at most 641
-  // columns fit between the screen's edges, whatever the record says.
-  if (host.busy_pumps() > kMaxColumns * g_computations) {
+  // columns fit between the screen's edges, whatever the record says. A
+  // diagram cut short by a closed window is never reported as computed,
+  // and the last one of a run may be that one.
+  if (host.busy_pumps() > kMaxColumns * (g_computations + 1)) {
     std::fprintf(stderr, "%llu busy pumps for %llu diagrams\n",
                  static_cast<unsigned long long>(host.busy_pumps()),
                  static_cast<unsigned long long>(g_computations));
@@ -78,12 +81,18 @@ std::uint64_t run_program_on_script(std::string_view script) {
   try {
     host.emplace(script);
   } catch (const std::runtime_error& e) {
-    // Refused with its line, as a bad script should be, and printable.
-    for (const char c : std::string_view(e.what())) {
-      if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
-        std::fprintf(stderr, "a script error message holds a control byte\n");
-        std::abort();
-      }
+    // Refused with its line, as a bad script should be, and printable: its
+    // text, escapes aside, is what printable() lets through unchanged (no
+    // control byte, NUL, byte-order mark or other invisible character).
+    const std::string_view what = e.what();
+    std::string unescaped;
+    for (const char c : what) {
+      if (c != '\\') unescaped += c;
+    }
+    if (!what.starts_with("script line ") || platform::printable(unescaped) != unescaped) {
+      std::fprintf(stderr, "a script error message names no line or holds a raw byte: %s\n",
+                   platform::printable(what).c_str());
+      std::abort();
     }
     return 0;
   }

@@ -45,15 +45,36 @@ for (const signal of ['SIGINT', 'SIGTERM']) {
 export function serve(folder, isolated) {
   const args = [path.join(root, 'web', 'serve.py'), folder, '--port', '0'];
   if (!isolated) args.push('--no-isolation');
-  const child = spawn('python3', args, { stdio: ['ignore', 'pipe', 'inherit'] });
+  return listen(args);
+}
+
+// The plainest static host: Python's own file server, no headers of ours.
+export function serveStatic(folder, port = 0) {
+  return listen(['-u', '-m', 'http.server', String(port), '--bind', '127.0.0.1',
+                 '--directory', folder], 'ignore');
+}
+
+function listen(args, stderr = 'inherit') {
+  const child = spawn('python3', args, { stdio: ['ignore', 'pipe', stderr] });
   children.add(child);
   child.on('exit', () => children.delete(child));
   return new Promise((resolve, reject) => {
     let out = '';
     child.stdout.on('data', (d) => {
       out += d;
-      const m = /http:\/\/\S+/.exec(out);
-      if (m) resolve({ url: m[0], stop: () => child.kill() });
+      const m = /http:\/\/[^\s)]+/.exec(out);
+      if (m) {
+        resolve({
+          url: m[0],
+          port: Number(new URL(m[0]).port),
+          // Resolves once it has ended, so its port is free again.
+          stop: () => new Promise((done) => {
+            if (child.exitCode !== null || child.signalCode !== null) return done();
+            child.on('exit', () => done());
+            child.kill();
+          }),
+        });
+      }
     });
     child.on('exit', (code) => reject(new Error(`the server ended with ${code}`)));
   });

@@ -12,12 +12,14 @@ export const PALETTE = [
 
 const byColour = new Map(PALETTE.map(([r, g, b], i) => [(r << 16) | (g << 8) | b, i]));
 
-// RGBA bytes -> palette indexes; throws on a colour outside the palette.
-export function indexesOfRgba(rgba, width, height, what) {
+// RGBA bytes -> palette indexes; throws on a colour outside the palette,
+// or with lenient gives it 255 (a page's text around the screen).
+export function indexesOfRgba(rgba, width, height, what, lenient = false) {
   const out = new Uint8Array(width * height);
   for (let i = 0; i < out.length; ++i) {
     const key = (rgba[i * 4] << 16) | (rgba[i * 4 + 1] << 8) | rgba[i * 4 + 2];
-    const index = byColour.get(key);
+    let index = byColour.get(key);
+    if (index === undefined && lenient) index = 255;
     if (index === undefined) {
       throw new Error(`${what}: pixel (${i % width}, ${Math.floor(i / width)}) has colour ` +
                       `#${key.toString(16).padStart(6, '0')}, outside the 16-colour palette`);
@@ -33,6 +35,12 @@ function paeth(a, b, c) {
 }
 
 export function decodePng(bytes, what) {
+  const { width, height, rgba } = decodePngRgba(bytes, what);
+  return { width, height, indexes: indexesOfRgba(rgba, width, height, what) };
+}
+
+// Any 8-bit RGB(A) or palette PNG as RGBA bytes (a page's screenshot).
+export function decodePngRgba(bytes, what) {
   const buf = Buffer.from(bytes);
   if (buf.readUInt32BE(0) !== 0x89504e47) throw new Error(`${what}: not a PNG`);
   let width = 0, height = 0, depth = 0, type = 0, plte = null;
@@ -84,7 +92,7 @@ export function decodePng(bytes, what) {
       rgba.set([r, g, b, 255], (y * width + x) * 4);
     }
   }
-  return { width, height, indexes: indexesOfRgba(rgba, width, height, what) };
+  return { width, height, rgba };
 }
 
 export function readPng(path) {

@@ -1,7 +1,6 @@
 #include "platform/script/recording_host.h"
 
-#include <cerrno>
-#include <cstring>
+#include <cstdio>
 
 #include "platform/bios_keys.h"
 #include "platform/machine.h"
@@ -40,8 +39,8 @@ std::string key_line(std::uint8_t ch, std::uint8_t scan) {
   return "key " + std::to_string(ch) + " " + std::to_string(scan);
 }
 
-RecordingHost::RecordingHost(Host& inner, std::FILE* out, std::string name)
-    : inner_(inner), out_(out), name_(std::move(name)) {}
+RecordingHost::RecordingHost(Host& inner, os::OutputStream& out, std::string name)
+    : HostWrapper(inner), out_(out), name_(std::move(name)) {}
 
 RecordingHost::~RecordingHost() {
   finish();
@@ -49,6 +48,7 @@ RecordingHost::~RecordingHost() {
 
 void RecordingHost::finish() {
   write_waits();
+  write_pending();
 }
 
 RecordingHost::Input RecordingHost::look(const Machine& m) {
@@ -56,12 +56,21 @@ RecordingHost::Input RecordingHost::look(const Machine& m) {
 }
 
 void RecordingHost::line(const std::string& text) {
-  if (!ok_) return;
-  if (std::fputs((text + "\n").c_str(), out_) < 0 || std::fflush(out_) != 0) {
-    ok_ = false;
-    std::fprintf(stderr, "%s: recording to %s stopped: %s\n", program_name(),
-                 printable(name_).c_str(), std::strerror(errno));
+  pending_ += text;
+  pending_ += '\n';
+}
+
+void RecordingHost::write_pending() {
+  if (pending_.empty()) return;
+  if (ok_) {
+    const std::string why = out_.write(pending_);
+    if (!why.empty()) {
+      ok_ = false;
+      std::fprintf(stderr, "%s: recording to %s stopped: %s\n", program_name(),
+                   printable(name_).c_str(), why.c_str());
+    }
   }
+  pending_.clear();
 }
 
 void RecordingHost::write_waits() {
@@ -100,23 +109,36 @@ void RecordingHost::forward(Machine& m, bool counts_when_idle, Call call) {
   } catch (const ProgramExit&) {
     write_changes(m, before);
     write_waits();
-    line("close");
+    // Closed during a computation: where, by the screen's changes since the
+    // last pump that could deliver, so the replay closes on the same screen.
+    line(busy_ ? "close " + std::to_string(m.fb.generation() - screen_at_input_) : "close");
+    write_pending();
     throw;
   }
   if (!write_changes(m, before) && counts_when_idle) ++idle_;
+  write_pending();
 }
 
 void RecordingHost::start(Machine& m) {
+  note_input_pump(m);
   forward(m, false, [&] { inner_.start(m); });
 }
 
 void RecordingHost::pump(Machine& m, PumpReason reason) {
+  if (reason != PumpReason::kBusy) note_input_pump(m);
+  busy_ = reason == PumpReason::kBusy;
   // A computation's pumps are not the script's: it delivers nothing there.
   forward(m, reason != PumpReason::kBusy, [&] { inner_.pump(m, reason); });
 }
 
 void RecordingHost::wait(Machine& m) {
+  note_input_pump(m);
   forward(m, false, [&] { inner_.wait(m); });
+}
+
+void RecordingHost::note_input_pump(const Machine& m) {
+  busy_ = false;
+  screen_at_input_ = m.fb.generation();
 }
 
 }  // namespace kd::platform

@@ -1,24 +1,26 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
 
 #include "platform/host.h"
+#include "platform/os/write_file.h"
 
 namespace kd::platform {
 
 // Wraps a host and writes, as the session goes, a script (docs/SCRIPTS.md)
 // of what each of its pumps delivered: a key, a pointer move, a button, or
 // nothing, counted into "wait N". Hosts deliver one event a pump by the rule
-// the script host plays by, so the script replays the session exactly. Each
-// line is flushed as it is written: a killed program leaves a script that
-// replays up to its last event. An end by a closed window is written as
-// "close".
-class RecordingHost : public Host {
+// the script host plays by, so the script replays the session exactly. The
+// lines of a pump are written at its end in one write, whole or not at all:
+// a killed program or a full disk leaves a script that ends on a whole line
+// and replays up to its last event. An end by a closed window is written as
+// "close", during a computation as "close N" (N: the screen's changes since
+// the last pump that could deliver), where the replay closes too.
+class RecordingHost : public HostWrapper {
  public:
   // out stays the caller's; name is what messages call it.
-  RecordingHost(Host& inner, std::FILE* out, std::string name);
+  RecordingHost(Host& inner, os::OutputStream& out, std::string name);
   ~RecordingHost() override;
   RecordingHost(const RecordingHost&) = delete;
   RecordingHost& operator=(const RecordingHost&) = delete;
@@ -26,7 +28,6 @@ class RecordingHost : public Host {
   void start(Machine& m) override;
   void pump(Machine& m, PumpReason reason) override;
   void wait(Machine& m) override;
-  void present(const Framebuffer& fb) override { inner_.present(fb); }
 
   // Writes the waits not yet written.
   void finish();
@@ -45,14 +46,20 @@ class RecordingHost : public Host {
   bool write_changes(const Machine& m, const Input& before);
   void write_waits();
   void line(const std::string& text);
+  // Writes the lines not yet written.
+  void write_pending();
   template <typename Call>
   void forward(Machine& m, bool counts_when_idle, Call call);
+  // A pump that may deliver input: where a close during a computation is counted from.
+  void note_input_pump(const Machine& m);
 
-  Host& inner_;
-  std::FILE* out_;
+  os::OutputStream& out_;
   std::string name_;
+  std::string pending_;     // whole lines not yet written
   std::uint64_t idle_ = 0;  // pumps that delivered nothing, not yet written
   bool ok_ = true;
+  bool busy_ = false;                  // in a computation's pump
+  std::uint64_t screen_at_input_ = 0;  // the screen's count of changes at the last input pump
 };
 
 // The script line that gives keystroke k: its name in the key table when

@@ -1,5 +1,6 @@
 #include "platform/script/script_host.h"
 
+#include <array>
 #include <charconv>
 #include <sstream>
 #include <stdexcept>
@@ -47,8 +48,15 @@ std::string quoted(std::string_view w) {
   throw std::runtime_error("script line " + std::to_string(line) + ": " + what);
 }
 
+bool is_digit(char c, int base) {
+  return (c >= '0' && c <= '9') ||
+         (base == 16 && ((c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F')));
+}
+
+// A number: an optional "-", an optional "0x", then digits of that base and
+// nothing else. One sign at most, so no form reaches the negation of the
+// smallest long.
 long number(std::string_view w, long line, long lo, long hi) {
-  long v = 0;
   int base = 10;
   bool negative = false;
   std::string_view digits = w;
@@ -60,16 +68,17 @@ long number(std::string_view w, long line, long lo, long hi) {
     base = 16;
     digits.remove_prefix(2);
   }
+  // from_chars would take a sign of its own.
+  if (digits.empty() || !is_digit(digits.front(), base)) fail(line, "not a number: " + quoted(w));
+  long v = 0;
   auto [ptr, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), v, base);
-  const bool whole = ptr == digits.data() + digits.size() && !digits.empty();
-  if (!whole || (ec != std::errc() && ec != std::errc::result_out_of_range)) {
-    fail(line, "not a number: " + quoted(w));
-  }
-  if (negative) v = -v;
-  if (ec == std::errc::result_out_of_range || v < lo || v > hi) {
+  if (ptr != digits.data() + digits.size()) fail(line, "not a number: " + quoted(w));
+  // Digits alone give 0..LONG_MAX, whose negation is always a long.
+  const long value = negative ? -v : v;
+  if (ec == std::errc::result_out_of_range || value < lo || value > hi) {
     fail(line, quoted(w) + " is outside " + std::to_string(lo) + ".." + std::to_string(hi));
   }
-  return v;
+  return value;
 }
 
 std::uint16_t button_bit(std::string_view w, long line) {
@@ -79,29 +88,53 @@ std::uint16_t button_bit(std::string_view w, long line) {
   fail(line, "unknown button " + quoted(w) + " (left, right or middle)");
 }
 
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+}  // namespace
+
 bool is_input(const ScriptEvent& e) {
   return e.kind != ScriptEvent::Kind::kIdle && e.kind != ScriptEvent::Kind::kClose;
 }
 
-// The event a key, move, press or release step hands the machine.
-HostEvent host_event(const ScriptEvent& e) {
+// The event a key, typing, move, press or release step hands the machine;
+// typed is how many of a text's characters went before.
+HostEvent host_event(const ScriptEvent& e, std::uint32_t typed) {
   HostEvent h{HostEvent::Kind::kKey, e.key, e.x, e.y, e.button};
+  if (e.kind == ScriptEvent::Kind::kType) h.key = *typed_key(e.text[typed]);
   if (e.kind == ScriptEvent::Kind::kMove) h.kind = HostEvent::Kind::kMove;
   if (e.kind == ScriptEvent::Kind::kPress) h.kind = HostEvent::Kind::kPress;
   if (e.kind == ScriptEvent::Kind::kRelease) h.kind = HostEvent::Kind::kRelease;
   return h;
 }
 
-}  // namespace
+std::optional<KeyStroke> typed_key(unsigned char c) {
+  // A table, as a type line may be long.
+  static const auto table = [] {
+    std::array<std::optional<KeyStroke>, 256> t;
+    for (unsigned b = 0; b < t.size(); ++b) t[b] = keystroke_for_char(static_cast<char>(b));
+    return t;
+  }();
+  return table[c];
+}
 
 std::vector<ScriptEvent> parse_script(std::string_view script, long* last_line) {
   std::vector<ScriptEvent> events;
   long line = 0;
+  // Editors on Windows start a UTF-8 file with a byte-order mark.
+  if (script.starts_with(kByteOrderMark)) script.remove_prefix(kByteOrderMark.size());
   while (!script.empty()) {
     std::size_t nl = script.find('\n');
     std::string_view text = script.substr(0, nl);
     script.remove_prefix(nl == std::string_view::npos ? script.size() : nl + 1);
     ++line;
+    // Neither belongs in a line of text, comments included: a NUL is not
+    // the script's end, and a mark inside would be invisible in an editor.
+    if (text.find('\0') != std::string_view::npos) {
+      fail(line, "a NUL byte in " + quoted(trim(text)));
+    }
+    if (text.find(kByteOrderMark) != std::string_view::npos) {
+      fail(line, "a byte-order mark, allowed only at the script's start, in " + quoted(trim(text)));
+    }
     std::string_view body = trim(text);
     if (body.empty() || body.front() == '#') continue;
     std::vector<std::string_view> w = words(body);
@@ -127,15 +160,20 @@ std::vector<ScriptEvent> parse_script(std::string_view script, long* last_line) 
       e.key = *k;
       events.push_back(e);
     } else if (cmd == "type") {
+      // Kept as text and typed a character a pump: a long line costs its
+      // length, not an event a character.
       std::string_view rest = trim(body.substr(4));
       if (rest.empty()) fail(line, "'type' needs text");
+      if (rest.size() > kMaxTypedText) fail(line, "'type' text too long");
       for (char c : rest) {
-        std::optional<KeyStroke> k = keystroke_for_char(c);
-        if (!k) fail(line, "cannot type " + quoted(std::string_view(&c, 1)));
-        e.kind = ScriptEvent::Kind::kKey;
-        e.key = *k;
-        events.push_back(e);
+        if (!typed_key(static_cast<unsigned char>(c))) {
+          fail(line, "cannot type " + quoted(std::string_view(&c, 1)));
+        }
       }
+      e.kind = ScriptEvent::Kind::kType;
+      e.text = rest;
+      e.pumps = static_cast<std::uint32_t>(rest.size());
+      events.push_back(e);
     } else if (cmd == "move" || cmd == "click") {
       need(3);
       e.kind = ScriptEvent::Kind::kMove;
@@ -160,8 +198,11 @@ std::vector<ScriptEvent> parse_script(std::string_view script, long* last_line) 
       e.pumps = static_cast<std::uint32_t>(number(w[1], line, 1, kMaxWait));
       events.push_back(e);
     } else if (cmd == "close") {
-      need(1);
+      if (w.size() > 2 || (w.size() == 2 && !is_digit(w[1].front(), 10))) {
+        fail(line, "'close' takes 0 argument(s), or the screen changes of a close while computing");
+      }
       e.kind = ScriptEvent::Kind::kClose;
+      if (w.size() == 2) e.screen_changes = number(w[1], line, 0, kMaxScreenChanges);
       events.push_back(e);
     } else {
       fail(line, "unknown command " + quoted(cmd));
@@ -171,15 +212,20 @@ std::vector<ScriptEvent> parse_script(std::string_view script, long* last_line) 
   return events;
 }
 
-ScriptHost::ScriptHost(std::string_view script) {
-  events_ = parse_script(script, &last_line_);
+ScriptHost::ScriptHost(std::string_view script) : script_(script) {
+  events_ = parse_script(script_, &last_line_);
   for (const ScriptEvent& e : events_) total_pumps_ += e.pumps;
 }
 
 void ScriptHost::deliver(Machine& m) {
   const ScriptEvent& e = events_[next_];
   ++delivered_;
-  if (e.kind == ScriptEvent::Kind::kIdle && ++idled_ < e.pumps) return;
+  const std::uint32_t step = idled_;
+  // An idle or typing step takes its pumps one by one.
+  if (++idled_ < e.pumps) {
+    if (e.kind == ScriptEvent::Kind::kType) platform::deliver(m, host_event(e, step));
+    return;
+  }
   idled_ = 0;
   ++next_;
   switch (e.kind) {
@@ -188,7 +234,7 @@ void ScriptHost::deliver(Machine& m) {
     case ScriptEvent::Kind::kClose:
       throw ProgramExit("the script closed the window");
     default:
-      platform::deliver(m, host_event(e));
+      platform::deliver(m, host_event(e, step));
   }
 }
 
@@ -197,21 +243,35 @@ void ScriptHost::exhausted() const {
                         ": the program waits for more input");
 }
 
+void ScriptHost::start(Machine& m) {
+  screen_at_input_ = m.fb.generation();
+}
+
 void ScriptHost::pump(Machine& m, PumpReason reason) {
-  // A computation is instantaneous as far as the script is concerned.
+  // A computation is instantaneous as far as the script is concerned, but
+  // for a window closed during it: that close comes at the first of its
+  // pumps where the screen is as the window's was.
   if (reason == PumpReason::kBusy) {
     ++busy_pumps_;
+    if (!finished() && events_[next_].kind == ScriptEvent::Kind::kClose &&
+        events_[next_].screen_changes >= 0 &&
+        m.fb.generation() - screen_at_input_ >=
+            static_cast<std::uint64_t>(events_[next_].screen_changes)) {
+      deliver(m);
+    }
     return;
   }
+  screen_at_input_ = m.fb.generation();
   if (finished()) exhausted();
   // The window's rule: a mouse event waits for the program's next read of
   // the driver, so that every press and release of the script is seen.
   const ScriptEvent& next = events_[next_];
-  if (is_input(next) && !deliverable(host_event(next), reason, m.mouse)) return;
+  if (is_input(next) && !deliverable(host_event(next, idled_), reason, m.mouse)) return;
   deliver(m);
 }
 
 void ScriptHost::wait(Machine& m) {
+  screen_at_input_ = m.fb.generation();
   // A blocking read needs a real event; idle steps pass without one.
   while (true) {
     if (finished()) exhausted();

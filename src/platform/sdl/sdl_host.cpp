@@ -1,9 +1,6 @@
 #include "platform/sdl/sdl_host.h"
 
-#include <signal.h>
-
 #include <algorithm>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +8,7 @@
 
 #include "platform/cp437.h"
 #include "platform/machine.h"
+#include "platform/os/signals.h"
 #include "platform/palette.h"
 #include "platform/sdl/sdl_keys.h"
 #include "platform/utf8.h"
@@ -24,21 +22,8 @@ constexpr Uint32 kIdleWaitMs = 10;
 
 // SDL turns SIGINT and SIGTERM into a quit event; a hang-up (the terminal
 // closed) must end the program just as cleanly instead of killing it.
-volatile std::sig_atomic_t hung_up = 0;
-
-void on_hangup(int) {
-  hung_up = 1;
-}
-
-void catch_hangup() {
-  struct sigaction sa {};
-  sa.sa_handler = on_hangup;
-  sigemptyset(&sa.sa_mask);
-  sigaction(SIGHUP, &sa, nullptr);
-}
-
 void end_if_hung_up() {
-  if (hung_up != 0) throw ProgramExit("hung up");
+  if (os::hung_up()) throw ProgramExit("hung up");
 }
 
 constexpr Uint64 kTitleNoteMs = 4000;
@@ -50,11 +35,10 @@ constexpr int kDecorationHeight = 40;
 constexpr std::size_t kQueueLimit = 1 << 16;
 
 // The largest whole scale whose window, with a title bar, fits the usable
-// area of the desktop (2 on 1920 x 1080).
-int scale_for_desktop() {
-  SDL_Rect usable;
-  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
-  return whole_scale(usable.w, usable.h - kDecorationHeight);
+// area of the desktop (2 on 1920 x 1080), and that area.
+int scale_for_desktop(SDL_Rect* usable) {
+  if (SDL_GetDisplayUsableBounds(0, usable) != 0) return 1;
+  return whole_scale(usable->w, usable->h - kDecorationHeight);
 }
 
 // Decodes the UTF-8 of a text event one character at a time.
@@ -71,7 +55,9 @@ int whole_scale(int width, int height) {
   return std::max(1, std::min(width / kScreenWidth, height / kScreenHeight));
 }
 
-std::unique_ptr<SdlHost> SdlHost::open(const WindowOptions& options, std::string* error) {
+std::unique_ptr<SdlHost> SdlHost::open(const WindowOptions& options, std::string* error,
+                                       std::string* note) {
+  note->clear();
   // A desktop's window system only: without one SDL would fall back to an
   // invisible offscreen or console driver and the program would wait for
   // keys nobody can type. SDL_VIDEODRIVER still chooses, as SDL documents.
@@ -93,14 +79,31 @@ std::unique_ptr<SdlHost> SdlHost::open(const WindowOptions& options, std::string
     SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
 #endif
   }
+  // SDL reads the class from these when it makes the window; the user's own
+  // setting still wins.
+  if (!options.window_class.empty()) {
+    SDL_setenv("SDL_VIDEO_X11_WMCLASS", options.window_class.c_str(), 0);
+    SDL_setenv("SDL_VIDEO_WAYLAND_WMCLASS", options.window_class.c_str(), 0);
+  }
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     *error = std::string("cannot open a window (") + SDL_GetError() +
              "); without a display run scripts headless with kolvaro-replay";
     return nullptr;
   }
-  catch_hangup();
+  os::catch_hang_up();
   std::unique_ptr<SdlHost> host(new SdlHost());
-  const int scale = options.scale > 0 ? options.scale : scale_for_desktop();
+  host->scaling_ = options.scaling;
+  SDL_Rect usable{};
+  const int fitting = scale_for_desktop(&usable);
+  int scale = options.scale > 0 ? options.scale : fitting;
+  if (scale > fitting) {
+    // A window larger than the desktop would stand partly off it, the
+    // readout bar hidden.
+    *note = "a window of " + std::to_string(scale) + " x 640 x 480 does not fit the desktop (" +
+            std::to_string(usable.w) + " x " + std::to_string(usable.h) + " usable); scale " +
+            std::to_string(fitting) + " instead";
+    scale = fitting;
+  }
   // High-DPI aware: the window is sized in the desktop's points, the picture
   // drawn in its real pixels.
   host->window_ =
@@ -118,11 +121,13 @@ std::unique_ptr<SdlHost> SdlHost::open(const WindowOptions& options, std::string
              "); without a display run scripts headless with kolvaro-replay";
     return nullptr;
   }
-  // Letterboxed, whole-pixel scaling at any window size; mouse events then
-  // arrive in screen pixels 0..639 and 0..479.
+  // Mouse events arrive in screen pixels 0..639 and 0..479 at any window
+  // size. Whole-pixel scaling letterboxes; sharp scaling fills the largest
+  // rectangle of the screen's aspect, its whole factor drawn first.
   SDL_RenderSetLogicalSize(host->renderer_, kScreenWidth, kScreenHeight);
-  SDL_RenderSetIntegerScale(host->renderer_, SDL_TRUE);
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  SDL_RenderSetIntegerScale(host->renderer_,
+                            options.scaling == Scaling::kInteger ? SDL_TRUE : SDL_FALSE);
+  SDL_SetTextureScaleMode(host->texture_, SDL_ScaleModeNearest);
   // Smaller, the menu would be cut off.
   SDL_SetWindowMinimumSize(host->window_, kScreenWidth, kScreenHeight);
   if (options.full_screen) host->full_screen_.toggle(host->window_);
@@ -131,6 +136,7 @@ std::unique_ptr<SdlHost> SdlHost::open(const WindowOptions& options, std::string
 }
 
 SdlHost::~SdlHost() {
+  if (sharp_ != nullptr) SDL_DestroyTexture(sharp_);
   if (texture_ != nullptr) SDL_DestroyTexture(texture_);
   if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
   if (window_ != nullptr) SDL_DestroyWindow(window_);
@@ -149,13 +155,7 @@ void SdlHost::set_icon(const std::vector<std::uint32_t>& argb, int size) {
 void SdlHost::start(Machine& m) {
   // The desktop's pointer becomes the program's first input, delivered as
   // any other, so a recording sees it.
-  if (SDL_GetMouseFocus() == window_) {
-    int wx = 0, wy = 0;
-    SDL_GetMouseState(&wx, &wy);
-    float lx = 0, ly = 0;
-    SDL_RenderWindowToLogical(renderer_, wx, wy, &lx, &ly);
-    queue_pointer(static_cast<int>(lx), static_cast<int>(ly));
-  }
+  queue_pointer_here();
   present(m.fb);
 }
 
@@ -170,6 +170,11 @@ void SdlHost::sync_cursor(const Machine& m) {
 void SdlHost::flash_title(const std::string& note) {
   SDL_SetWindowTitle(window_, (std::string(kTitle) + " - " + note).c_str());
   title_until_ms_ = std::max<Uint64>(SDL_GetTicks64() + kTitleNoteMs, 1);
+}
+
+void SdlHost::set_status(const std::string& text) {
+  status_ = text.empty() ? "" : " - " + text;
+  if (title_until_ms_ == 0) SDL_SetWindowTitle(window_, (kTitle + status_).c_str());
 }
 
 void SdlHost::queue(const HostEvent& e) {
@@ -195,12 +200,26 @@ void SdlHost::queue_pointer(int x, int y) {
   queue(e);
 }
 
+void SdlHost::queue_pointer_here() {
+  if (SDL_GetMouseFocus() != window_) return;
+  int wx = 0, wy = 0;
+  SDL_GetMouseState(&wx, &wy);
+  float lx = 0, ly = 0;
+  SDL_RenderWindowToLogical(renderer_, wx, wy, &lx, &ly);
+  queue_pointer(static_cast<int>(lx), static_cast<int>(ly));
+}
+
 void SdlHost::take(const SDL_Event& e) {
   switch (e.type) {
     case SDL_QUIT:
       throw ProgramExit("window closed");
     case SDL_WINDOWEVENT:
       if (e.window.event == SDL_WINDOWEVENT_CLOSE) throw ProgramExit("window closed");
+      // The pointer or the focus back: a button may have been let go meanwhile.
+      if (e.window.event == SDL_WINDOWEVENT_ENTER ||
+          e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+        check_buttons();
+      }
       if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && !full_screen_.on(window_) &&
           (e.window.data1 < kScreenWidth || e.window.data2 < kScreenHeight)) {
         // Without a window manager nobody holds the minimum size: we do.
@@ -254,6 +273,7 @@ void SdlHost::take(const SDL_Event& e) {
     }
     case SDL_MOUSEMOTION:
       queue_pointer(e.motion.x, e.motion.y);
+      if (held_ != 0) check_buttons();
       return;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
@@ -261,12 +281,7 @@ void SdlHost::take(const SDL_Event& e) {
                           : e.button.button == SDL_BUTTON_RIGHT  ? 2
                           : e.button.button == SDL_BUTTON_MIDDLE ? 4
                                                                  : 0;
-      if (bit == 0) return;
-      queue_pointer(e.button.x, e.button.y);
-      HostEvent b;
-      b.kind = e.type == SDL_MOUSEBUTTONDOWN ? HostEvent::Kind::kPress : HostEvent::Kind::kRelease;
-      b.button = bit;
-      queue(b);
+      if (bit != 0) take_button(e.type == SDL_MOUSEBUTTONDOWN, bit, e.button.x, e.button.y);
       return;
     }
     default:
@@ -276,11 +291,13 @@ void SdlHost::take(const SDL_Event& e) {
 
 void SdlHost::poll() {
   if (title_until_ms_ != 0 && SDL_GetTicks64() >= title_until_ms_) {
-    SDL_SetWindowTitle(window_, kTitle);
+    SDL_SetWindowTitle(window_, (kTitle + status_).c_str());
     title_until_ms_ = 0;
   }
   SDL_Event e;
   while (SDL_PollEvent(&e) != 0) take(e);
+  // A button whose release was lost is pressed again without an event.
+  if (stale_ != 0) check_buttons();
 }
 
 bool SdlHost::deliver_one(Machine& m, PumpReason reason) {
@@ -325,6 +342,20 @@ void SdlHost::wait(Machine& m) {
   sync_cursor(m);
 }
 
+void SdlHost::idle(Machine& m, int wait_ms) {
+  end_if_hung_up();
+  poll();
+  SDL_Event e;
+  if (wait_ms > 0 && SDL_WaitEventTimeout(&e, wait_ms) != 0) {
+    take(e);
+    poll();
+  }
+  // A closed window has thrown by now; the rest is the user's, dropped.
+  forget_input(m);
+  sync_cursor(m);
+  present(m.fb);
+}
+
 void SdlHost::present(const Framebuffer& fb) {
   last_fb_ = &fb;
   if (fb.generation() == shown_generation_ && !dirty_) return;
@@ -349,12 +380,38 @@ void SdlHost::show(const Framebuffer& fb) {
     }
     SDL_UnlockTexture(texture_);
   }
+  SDL_Texture* sharp = scaling_ == Scaling::kSharp ? sharp_target() : nullptr;
+  if (sharp != nullptr && SDL_SetRenderTarget(renderer_, sharp) == 0) {
+    // The whole factor, pixel-exact; then the smooth step to the window.
+    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+    SDL_SetRenderTarget(renderer_, nullptr);
+  } else {
+    sharp = nullptr;
+  }
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
-  SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+  SDL_RenderCopy(renderer_, sharp != nullptr ? sharp : texture_, nullptr, nullptr);
   SDL_RenderPresent(renderer_);
   shown_generation_ = fb.generation();
   dirty_ = false;
+}
+
+SDL_Texture* SdlHost::sharp_target() {
+  int w = 0, h = 0;
+  if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0) return nullptr;
+  const int factor = whole_scale(w, h);
+  // A whole multiple of the screen in one direction is filled exactly by
+  // it: the picture then equals whole-pixel scaling.
+  const bool exact =
+      std::min(w * kScreenHeight, h * kScreenWidth) == factor * kScreenWidth * kScreenHeight;
+  if (exact || SDL_RenderTargetSupported(renderer_) != SDL_TRUE) return nullptr;
+  if (sharp_ != nullptr && factor == sharp_factor_) return sharp_;
+  if (sharp_ != nullptr) SDL_DestroyTexture(sharp_);
+  sharp_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET,
+                             kScreenWidth * factor, kScreenHeight * factor);
+  sharp_factor_ = factor;
+  if (sharp_ != nullptr) SDL_SetTextureScaleMode(sharp_, SDL_ScaleModeLinear);
+  return sharp_;
 }
 
 }  // namespace kd::platform

@@ -4,8 +4,10 @@
 
 #include <cstdlib>
 #include <stdexcept>
+#include <string_view>
 
 #include "platform/machine.h"
+#include "platform/printable.h"
 #include "platform/web/web_events.h"
 #include "platform/web/web_keys.h"
 
@@ -24,12 +26,17 @@ EM_JS(void, kd_page_ended, (int status, const char* message),
 EM_JS(void, kd_page_png, (const std::uint8_t* png, int size, const char* name, int download), {
   Module.kolvaroPage.png(HEAPU8.slice(png, png + size), UTF8ToString(name), download != 0);
 });
-EM_JS(char*, kd_page_script, (), {
-  const text = Module.kolvaroPage.script();
-  if (!text) return 0;
-  const size = lengthBytesUTF8(text) + 1;
-  const p = _malloc(size);
-  stringToUTF8(text, p, size);
+// The script's bytes as they are (NUL and all), with their length; size -1
+// when the run takes the page's keyboard and mouse instead.
+EM_JS(std::uint8_t*, kd_page_script, (int* size), {
+  const bytes = Module.kolvaroPage.script();
+  if (bytes === null) {
+    HEAP32[size >> 2] = -1;
+    return 0;
+  }
+  const p = _malloc(Math.max(1, bytes.length));
+  HEAPU8.set(bytes, p);
+  HEAP32[size >> 2] = bytes.length;
   return p;
 });
 // Gives the browser its turn: until an event arrives or max_ms pass (< 0: no limit).
@@ -71,13 +78,32 @@ void WebHost::start(Machine& m) {
   cursor_shown_ = -1;
 }
 
-std::string WebHost::next_script() {
+std::optional<std::string> WebHost::next_script() {
   restart_ = false;
-  char* text = kd_page_script();
-  if (text == nullptr) return {};
-  std::string out(text);
-  std::free(text);
-  return out;
+  script_text_.reset();
+  int size = -1;
+  std::uint8_t* bytes = kd_page_script(&size);
+  if (size < 0) return std::nullopt;
+  script_text_.emplace(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(size));
+  std::free(bytes);
+  return script_text_;
+}
+
+std::string WebHost::script_line(long number) const {
+  if (!script_text_ || number < 1) return {};
+  std::string_view rest = *script_text_;
+  for (long n = 1; n < number; ++n) {
+    const std::size_t end = rest.find('\n');
+    if (end == std::string_view::npos) return {};
+    rest.remove_prefix(end + 1);
+  }
+  std::string_view line = rest.substr(0, rest.find('\n'));
+  const std::size_t first = line.find_first_not_of(" \t\r");
+  if (first == std::string_view::npos) return {};
+  line = line.substr(first, line.find_last_not_of(" \t\r") - first + 1);
+  // As the native messages show a script's words: cut short, escaped.
+  constexpr std::size_t kShown = 40;
+  return printable(line.substr(0, kShown)) + (line.size() > kShown ? "..." : "");
 }
 
 void WebHost::show(bool force) {
@@ -254,10 +280,25 @@ EMSCRIPTEN_KEEPALIVE void kd_web_restart() {
   if (kd::platform::g_host != nullptr) kd::platform::g_host->restart_from_page();
 }
 
+// Line NUMBER of the script the run plays, as the status line shows it
+// (the pointer stays valid until the next call).
+EMSCRIPTEN_KEEPALIVE const char* kd_web_script_line(long number) {
+  static std::string shown;
+  shown = kd::platform::g_host != nullptr ? kd::platform::g_host->script_line(number) : "";
+  return shown.c_str();
+}
+
 // The current screen as PNG, handed to the page: downloaded as a file, or
 // kept for kolvaroScreenPNG().
 EMSCRIPTEN_KEEPALIVE void kd_web_png(int download) {
   if (kd::platform::g_host != nullptr) kd::platform::g_host->send_png(download != 0);
+}
+
+// The run's session as a script (docs/SCRIPTS.md), valid until the next call.
+EMSCRIPTEN_KEEPALIVE const char* kd_web_session() {
+  static std::string text;
+  text = kd::platform::g_host != nullptr ? kd::platform::g_host->session() : std::string();
+  return text.c_str();
 }
 
 }  // extern "C"

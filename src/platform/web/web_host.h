@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,8 @@ class WebHost : public Host {
   };
   // Encodes a screen as PNG; the host itself knows no PNG.
   using PngWriter = std::function<Screenshot(const Framebuffer&)>;
+  // The run's session so far as a script; the host itself records nothing.
+  using SessionReader = std::function<std::string()>;
 
   WebHost();
   ~WebHost() override;
@@ -33,6 +36,7 @@ class WebHost : public Host {
   WebHost& operator=(const WebHost&) = delete;
 
   void on_png(PngWriter writer) { png_writer_ = std::move(writer); }
+  void on_session(SessionReader reader) { session_reader_ = std::move(reader); }
   // Where the next run's events come from: the page, or a script host
   // when the page plays a script (the page's own input is then ignored).
   void play(Host* script) { script_ = script; }
@@ -42,8 +46,12 @@ class WebHost : public Host {
   void wait(Machine& m) override;
   void present(const Framebuffer& fb) override;
 
-  // A run begins: the script the page asks to play, empty for a normal run.
-  std::string next_script();
+  // A run begins: the script the page asks to play (its bytes as they
+  // are), none for a run on the page's keyboard and mouse.
+  std::optional<std::string> next_script();
+  // Line NUMBER of that script as a message shows outside text: trimmed,
+  // cut to 40 bytes, escaped.
+  std::string script_line(long number) const;
   // Tells the page how the run ended (0 ended by the program, 2 a script
   // ran out, 1 an error), shows the last screen, and waits until the page
   // asks to start again.
@@ -55,6 +63,7 @@ class WebHost : public Host {
   void restart_from_page();
   // The current screen as PNG to the page, as a download or kept for it.
   void send_png(bool download);
+  std::string session() const { return session_reader_ ? session_reader_() : std::string(); }
 
  private:
   void maybe_yield();
@@ -65,7 +74,9 @@ class WebHost : public Host {
 
   const Framebuffer* fb_ = nullptr;
   Host* script_ = nullptr;
+  std::optional<std::string> script_text_;
   PngWriter png_writer_;
+  SessionReader session_reader_;
   FrameDiff frame_;
   std::vector<std::uint8_t> rgba_;
   std::uint64_t shown_generation_ = ~std::uint64_t{0};

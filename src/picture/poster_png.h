@@ -1,0 +1,18 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace kd::picture {
+
+// Writes a two-colour PNG of width x height pixels, one bit a pixel: 0 the
+// screen's white, 1 its red. fill(y, bits) gives row y, top down, as
+// (width + 7) / 8 bytes, the leftmost pixel in the highest bit; it must not
+// throw. Only one row is held at a time, besides the compressed file, which
+// is put in place by os::replace_file, so a failure leaves what was there.
+// Throws std::runtime_error naming the file.
+void write_two_colour_png(const std::string& path, int width, int height,
+                          const std::function<void(int, std::uint8_t*)>& fill);
+
+}  // namespace kd::picture

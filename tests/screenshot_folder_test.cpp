@@ -1,0 +1,126 @@
+// Where screenshots go: the choice of folder, and the user's pictures folder
+// as the xdg-user-dirs file names it.
+
+#include "bin/screenshot_folder.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <fstream>
+
+#include "platform/os/pictures_folder.h"
+#include "platform/xdg_user_dirs.h"
+
+namespace kd {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(ScreenshotFolder, ChosenThenTerminalThenPictures) {
+  struct Case {
+    const char* chosen;
+    bool terminal;
+    const char* pictures;
+    const char* dir;
+    bool make;
+  } cases[] = {
+      {"shots", false, "/home/u/Bilder", "/work/shots", false},
+      {"/tmp/x", true, "/home/u/Bilder", "/tmp/x", false},
+      {"", true, "/home/u/Bilder", "/work", false},
+      {"", false, "/home/u/Bilder", "/home/u/Bilder/Kolvaro-Draw", true},
+      {"", false, "", "/work", false},  // no home folder at all
+  };
+  for (const Case& c : cases) {
+    ScreenshotFolder f = screenshot_folder(c.chosen, c.terminal, c.pictures, "/work");
+    EXPECT_EQ(f.dir, fs::path(c.dir)) << c.chosen << " " << c.terminal << " " << c.pictures;
+    EXPECT_EQ(f.make, c.make) << c.dir;
+  }
+}
+
+TEST(ScreenshotFolder, AFolderThatCannotBeMadeSaysWhy) {
+  const fs::path dir = fs::temp_directory_path() / ("kd-shot-folder-" + std::to_string(getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  { std::ofstream(dir / "Pictures") << "a file where the folder should be"; }
+  try {
+    prepare_screenshot_folder({dir / "Pictures" / "Kolvaro-Draw", true});
+    ADD_FAILURE() << "no exception";
+  } catch (const std::runtime_error& e) {
+    const std::string what = e.what();
+    EXPECT_NE(
+        what.find("cannot make the folder " + (dir / "Pictures/Kolvaro-Draw").string() + ": "),
+        std::string::npos)
+        << what;
+  }
+  prepare_screenshot_folder({dir / "a" / "b", true});
+  EXPECT_TRUE(fs::is_directory(dir / "a" / "b"));
+  fs::remove_all(dir);
+}
+
+TEST(XdgUserDirs, TheLastValidLineNamesTheFolder) {
+  struct Case {
+    const char* text;
+    std::optional<std::string> dir;
+  } cases[] = {
+      {"XDG_PICTURES_DIR=\"$HOME/Bilder\"\n", "/home/u/Bilder"},
+      {"# comment\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\n  XDG_PICTURES_DIR=\"/srv/pics\"",
+       "/srv/pics"},
+      {"XDG_PICTURES_DIR=\"$HOME\"\n", "/home/u"},
+      {"XDG_PICTURES_DIR=\"$HOME/My \\\"Pics\\\"\"  # quoted\n", "/home/u/My \"Pics\""},
+      {"XDG_PICTURES_DIR=\"$HOME/A\"\nXDG_PICTURES_DIR=\"$HOME/B\"\n", "/home/u/B"},
+      {"XDG_PICTURES_DIR=\"$HOME/A\"\nXDG_PICTURES_DIR=\"relative\"\n", "/home/u/A"},
+      {"XDG_PICTURES_DIR=\"$HOMEX/A\"\n", std::nullopt},
+      {"XDG_PICTURES_DIR=$HOME/unquoted\n", std::nullopt},
+      {"XDG_PICTURES_DIR=\"$HOME/unclosed\n", std::nullopt},
+      {"#XDG_PICTURES_DIR=\"$HOME/off\"\n", std::nullopt},
+      {"XDG_PICTURES_DIRX=\"$HOME/other\"\n", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(platform::xdg_user_dir(c.text, "PICTURES", "/home/u"), c.dir) << c.text;
+  }
+}
+
+// HOME and XDG_CONFIG_HOME of the test's own, put back afterwards.
+class PicturesFolder : public ::testing::Test {
+ protected:
+  PicturesFolder() {
+    dir_ = fs::temp_directory_path() / ("kd-pictures-" + std::to_string(getpid()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_ / "config");
+    save("HOME");
+    save("XDG_CONFIG_HOME");
+    setenv("HOME", (dir_ / "home").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (dir_ / "config").c_str(), 1);
+  }
+  ~PicturesFolder() override {
+    for (const auto& [name, value] : saved_) {
+      if (value) {
+        setenv(name.c_str(), value->c_str(), 1);
+      } else {
+        unsetenv(name.c_str());
+      }
+    }
+    fs::remove_all(dir_);
+  }
+  void save(const std::string& name) {
+    const char* v = std::getenv(name.c_str());
+    saved_.emplace_back(name, v ? std::optional<std::string>(v) : std::nullopt);
+  }
+  fs::path dir_;
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+TEST_F(PicturesFolder, FromUserDirsElsePicturesInTheHomeFolder) {
+  const std::string home = (dir_ / "home").string();
+  EXPECT_EQ(platform::os::user_pictures_folder(), home + "/Pictures");
+  { std::ofstream(dir_ / "config" / "user-dirs.dirs") << "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n"; }
+  EXPECT_EQ(platform::os::user_pictures_folder(), home + "/Bilder");
+  // A relative XDG_CONFIG_HOME is ignored: ~/.config is read instead.
+  setenv("XDG_CONFIG_HOME", "config", 1);
+  EXPECT_EQ(platform::os::user_pictures_folder(), home + "/Pictures");
+}
+
+}  // namespace
+}  // namespace kd

@@ -1,0 +1,92 @@
+// What the page tests of the on-screen keys, the keyboard's way out, the
+// session and its links share: a site with scripts to fetch, kolvaro-replay
+// for the expected screen, and the canvas compared pixel for pixel.
+import { spawnSync } from 'node:child_process';
+import { cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { launchChromium, serve } from './browser.mjs';
+import { indexesOfRgba, readPng } from './png.mjs';
+
+// Every wait is bounded, so a broken page fails instead of hanging CI.
+export const kDiagramMs = 180000;
+
+export function fail(message) {
+  throw new Error(message);
+}
+
+export function replayPng(replay, work, script, name, extra = []) {
+  const scriptPath = path.join(work, `${name}.script`);
+  const png = path.join(work, `${name}-expected.png`);
+  writeFileSync(scriptPath, script);
+  const r = spawnSync(replay, [...extra, scriptPath, '-o', png], { encoding: 'utf8' });
+  return { status: r.status, png, stdout: r.stdout, stderr: r.stderr, scriptPath };
+}
+
+export async function canvasIndexes(page) {
+  const rgba = await page.evaluate(() => {
+    const c = document.getElementById('screen');
+    const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+    let s = '';
+    for (let i = 0; i < d.length; i += 32768) s += String.fromCharCode(...d.subarray(i, i + 32768));
+    return btoa(s);
+  });
+  return indexesOfRgba(Buffer.from(rgba, 'base64'), 640, 480, 'the canvas');
+}
+
+function differing(a, b) {
+  let n = 0;
+  for (let i = 0; i < a.length; ++i) if (a[i] !== b[i]) ++n;
+  return n;
+}
+
+// The canvas catches up when a diagram is done: compare until it matches.
+export async function sameAsReplay(page, expectedPng, what, work) {
+  const expected = readPng(expectedPng).indexes;
+  const until = Date.now() + kDiagramMs;
+  let diff = -1;
+  while (Date.now() < until) {
+    diff = differing(await canvasIndexes(page), expected);
+    if (diff === 0) return;
+    await page.waitForTimeout(100);
+  }
+  await page.screenshot({ path: path.join(work, `${what.replace(/\W+/g, '-')}-actual.png`) });
+  fail(`${what}: the canvas and kolvaro-replay differ in ${diff} pixels (pictures in ${work})`);
+}
+
+export function watchConsole(page, errors) {
+  page.on('console', (m) => { if (m.type() === 'error') errors.push(m.text()); });
+  page.on('pageerror', (e) => errors.push(e.message));
+}
+
+export async function waitState(page, state, timeout = 60000) {
+  await page.waitForFunction((s) => window.kolvaro && window.kolvaro.state === s, state,
+                             { timeout });
+}
+
+// Runs body(browser, site) with Chromium and the site served by
+// web/serve.py (without the isolation headers: the one-thread build, as
+// on a plain static host, unless isolated); reports a failure as FAIL and
+// exit status 1.
+export async function withSite(siteArg, body, { isolated = false } = {}) {
+  const site = mkdtempSync(path.join(tmpdir(), 'kd-web-site-'));
+  let browser = null;
+  let server = null;
+  try {
+    cpSync(siteArg, site, { recursive: true });
+    browser = await launchChromium();
+    server = await serve(site, isolated);
+    await body(browser, server.url, site);
+  } catch (e) {
+    console.error(`FAIL: ${e.message}`);
+    process.exitCode = 1;
+  } finally {
+    if (server) server.stop();
+    rmSync(site, { recursive: true, force: true });
+    if (browser) await browser.close().catch(() => {});
+  }
+}
+
+export function readText(file) {
+  return readFileSync(file, 'utf8');
+}

@@ -1,0 +1,146 @@
+// The session in the page: kolvaroSessionScript() is a script that
+// kolvaro-replay plays to the page's very screen; "Save session" downloads
+// it; kolvaroSessionLink() and "Copy link" give the page's address with
+// #script= (base64url of the raw DEFLATE of the script), which a fresh
+// page plays to the same pixels, as it plays the links kolvaro-replay
+// --link makes of a desktop script. A broken link is named, not run.
+//   node session_test.mjs SITE KOLVARO_REPLAY WORK
+import { spawnSync } from 'node:child_process';
+import { mkdirSync, readFileSync } from 'node:fs';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { inflateRawSync } from 'node:zlib';
+import {
+  fail, kDiagramMs, replayPng, sameAsReplay, waitState, watchConsole, withSite,
+} from './page_check.mjs';
+
+const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..', '..');
+const [siteArg, replay, workArg] = process.argv.slice(2);
+if (!siteArg || !replay || !workArg) {
+  console.error('usage: node session_test.mjs SITE KOLVARO_REPLAY WORK');
+  process.exit(1);
+}
+const work = path.resolve(workArg, 'session');
+mkdirSync(work, { recursive: true });
+
+// The script a link holds, read as the format says.
+function scriptOfLink(link, site) {
+  const m = /^(.*)#script=([A-Za-z0-9_-]*)$/.exec(link);
+  if (!m) fail(`not a script link: ${link}`);
+  if (m[1] !== site) fail(`the link is for ${m[1]}, not ${site}`);
+  return inflateRawSync(Buffer.from(m[2], 'base64url')).toString('utf8');
+}
+
+async function playsLink(browser, link, expectedPng, wantStatus, what) {
+  const page = await browser.newPage();
+  const errors = [];
+  watchConsole(page, errors);
+  await page.goto(link);
+  await waitState(page, 'ended', kDiagramMs);
+  const k = await page.evaluate(() => window.kolvaro);
+  if (k.status !== wantStatus) fail(`${what}: status ${k.status} (${k.message})`);
+  const png = Buffer.from(await page.evaluate(() => Array.from(window.kolvaroScreenPNG())));
+  if (!png.equals(readFileSync(expectedPng))) fail(`${what}: the screen is not replay's PNG`);
+  await sameAsReplay(page, expectedPng, what, work);
+  if (errors.length) fail(`${what}: console errors: ${errors.join(' | ')}`);
+  await page.close();
+}
+
+await withSite(siteArg, async (browser, url) => {
+  const context = await browser.newContext({ viewport: { width: 1300, height: 1010 },
+                                             acceptDownloads: true });
+  await context.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: url });
+  const page = await context.newPage();
+  const errors = [];
+  watchConsole(page, errors);
+  await page.goto(url);
+  await waitState(page, 'running');
+  // A session by keyboard and mouse: the query, "Berechnen:" by Tab, a zoom
+  // dragged with the pointer, its diagram by a click.
+  const b = await page.locator('#screen').boundingBox();
+  const at = (x, y) => [b.x + (x + 0.5) * b.width / 640, b.y + (y + 0.5) * b.height / 480];
+  await page.mouse.move(...at(630, 470));
+  await page.keyboard.press('Enter');
+  for (const t of ['2.8', '4', '500', '2']) {
+    await page.keyboard.type(t);
+    await page.keyboard.press('Enter');
+  }
+  for (const k of ['Tab', 'Tab', 'Tab', 'Enter']) await page.keyboard.press(k);
+  await page.waitForFunction(() => window.kolvaro.timings.length === 1, null,
+                             { timeout: kDiagramMs });
+  await page.mouse.move(...at(435, 400), { steps: 4 });
+  await page.mouse.down();
+  await page.mouse.move(...at(452, 100), { steps: 8 });
+  await page.mouse.up();
+  await page.mouse.move(...at(567, 357), { steps: 4 });
+  await page.mouse.down();
+  await page.mouse.up();
+  await page.mouse.move(...at(630, 470), { steps: 4 });
+  await page.waitForFunction(() => window.kolvaro.timings.length === 2, null,
+                             { timeout: kDiagramMs });
+
+  const session = await page.evaluate(() => window.kolvaroSessionScript());
+  if (!/^key Tab$/m.test(session) || !/^press left$/m.test(session)) {
+    fail(`the session lacks the keys or the clicks:\n${session}`);
+  }
+  const r = replayPng(replay, work, session, 'page-session');
+  if (r.status !== 2) fail(`the session should replay and wait for more: ${r.stderr}`);
+  await sameAsReplay(page, r.png, 'the session replayed', work);
+
+  await page.locator('#share summary').click();
+  const [download] = await Promise.all([page.waitForEvent('download', { timeout: 10000 }),
+                                        page.locator('#save-session').click()]);
+  if (readFileSync(await download.path(), 'utf8') !== session) fail('"Save session" saved another text');
+  if (!/^kolvaro-draw-session-\d{8}-\d{6}\.script$/.test(download.suggestedFilename())) {
+    fail(`the session is named ${download.suggestedFilename()}`);
+  }
+
+  const link = await page.evaluate(() => window.kolvaroSessionLink());
+  if (scriptOfLink(link, url) !== session) fail('the link holds another script than the session');
+  await page.locator('#copy-link').click();
+  await page.waitForFunction(() => document.getElementById('copy-link').textContent !== 'Copy link' ||
+                                   !document.getElementById('link').hidden, null, { timeout: 5000 });
+  const copied = await page.evaluate(async () => {
+    const box = document.getElementById('link');
+    return box.hidden ? navigator.clipboard.readText() : box.value;
+  });
+  if (copied !== link) fail(`"Copy link" gave ${copied}`);
+  if (errors.length) fail(`console errors: ${errors.join(' | ')}`);
+  await context.close();
+
+  // The link in a fresh page: the same screen.
+  await playsLink(browser, link, r.png, 2, 'the session link');
+
+  // A desktop script's link from kolvaro-replay --link, opened in the page.
+  const typical = path.join(root, 'examples', 'typical_run.script');
+  const made = spawnSync(replay, ['--link', '--site', url, typical], { encoding: 'utf8' });
+  if (made.status !== 0) fail(`kolvaro-replay --link: ${made.status} ${made.stderr}`);
+  const desktopLink = made.stdout.trim();
+  if (scriptOfLink(desktopLink, url) !== readFileSync(typical, 'utf8')) {
+    fail('kolvaro-replay --link holds another script');
+  }
+  const expected = replayPng(replay, work, readFileSync(typical, 'utf8'), 'typical-link');
+  await playsLink(browser, desktopLink, expected.png, 0, 'kolvaro-replay --link');
+  const bare = spawnSync(replay, ['--link', typical], { encoding: 'utf8' });
+  if (!bare.stdout.startsWith('http://127.0.0.1:8640/#script=')) {
+    fail(`the default site: ${bare.stdout}`);
+  }
+
+  // A broken link says so under the screen.
+  const page2 = await browser.newPage();
+  await page2.goto(`${url}#script=AAAA_not-deflate`);
+  await waitState(page2, 'ended');
+  const line = await page2.locator('#status').textContent();
+  if (!/link's script cannot be read/.test(line)) fail(`a broken link gives "${line}"`);
+  await page2.close();
+  // A link opened in the same tab changes only the address's end: it plays too.
+  const page3 = await browser.newPage();
+  await page3.goto(url);
+  await waitState(page3, 'running');
+  await page3.evaluate((h) => { location.hash = h; }, new URL(desktopLink).hash);
+  await page3.waitForFunction(() => window.kolvaro.runs === 2 && window.kolvaro.state === 'ended',
+                              null, { timeout: kDiagramMs });
+  if ((await page3.evaluate(() => window.kolvaro.status)) !== 0) fail('the new link did not play');
+  await page3.close();
+  console.log('web test session: the session replays, saves and links; --link links play in the page');
+});

@@ -1,0 +1,136 @@
+// The session as a script (docs/SCRIPTS.md), as kolvaro-draw --record
+// writes it: the program's web build records each run (see
+// src/bin/kolvaro_web.cpp). "Save session" downloads it; "Copy link" gives
+// the page's address with #script= and the script as base64url (RFC 4648
+// section 5, no padding) of its raw DEFLATE stream (RFC 1951), which
+// kolvaro-replay --link makes as well. Opening such a link plays it, as
+// ?script= does.
+'use strict';
+
+(() => {
+  const kPrefix = '#script=';
+  // A link cannot make the page hold more than this.
+  const kMaxScriptBytes = 16 << 20;
+
+  function toBase64url(bytes) {
+    let s = '';
+    for (let i = 0; i < bytes.length; i += 32768) {
+      s += String.fromCharCode(...bytes.subarray(i, i + 32768));
+    }
+    return btoa(s).replace(/\+/g, '-').replace(/\//g, '_').replace(/=+$/, '');
+  }
+
+  function fromBase64url(text) {
+    if (!/^[A-Za-z0-9_-]*$/.test(text) || text.length % 4 === 1) {
+      throw new Error('the link is not base64url');
+    }
+    const s = atob(text.replace(/-/g, '+').replace(/_/g, '/'));
+    return Uint8Array.from(s, (c) => c.charCodeAt(0));
+  }
+
+  async function deflate(bytes) {
+    const stream = new Blob([bytes]).stream().pipeThrough(new CompressionStream('deflate-raw'));
+    return new Uint8Array(await new Response(stream).arrayBuffer());
+  }
+
+  async function inflate(bytes) {
+    const reader = new Blob([bytes]).stream()
+      .pipeThrough(new DecompressionStream('deflate-raw')).getReader();
+    const parts = [];
+    let size = 0;
+    for (;;) {
+      const { done, value } = await reader.read();
+      if (done) break;
+      size += value.length;
+      if (size > kMaxScriptBytes) {
+        reader.cancel();
+        throw new Error(`the link's script is over ${kMaxScriptBytes >> 20} MB`);
+      }
+      parts.push(value);
+    }
+    return new Uint8Array(await new Blob(parts).arrayBuffer());
+  }
+
+  // The page's own address, without a script of its own.
+  function pageAddress() {
+    const u = new URL(location.href);
+    u.hash = '';
+    u.searchParams.delete('script');
+    return u.href;
+  }
+
+  async function linkFor(script) {
+    return pageAddress() + kPrefix + toBase64url(await deflate(new TextEncoder().encode(script)));
+  }
+
+  function isLink(hash) {
+    return hash.startsWith(kPrefix);
+  }
+
+  async function scriptOf(hash) {
+    try {
+      const bytes = await inflate(fromBase64url(hash.slice(kPrefix.length)));
+      return new TextDecoder('utf-8', { fatal: true }).decode(bytes);
+    } catch (e) {
+      throw new Error(`the link's script cannot be read: ${e.message || e}`);
+    }
+  }
+
+  // kolvaro.js plays a link's script when the page opens.
+  window.kolvaroLink = { isLink, scriptOf };
+  window.kolvaroSessionLink = () => linkFor(window.kolvaroSessionScript());
+
+  function stamp(d) {
+    const two = (n) => String(n).padStart(2, '0');
+    return `${d.getFullYear()}${two(d.getMonth() + 1)}${two(d.getDate())}-` +
+           `${two(d.getHours())}${two(d.getMinutes())}${two(d.getSeconds())}`;
+  }
+
+  function save() {
+    const text = window.kolvaroSessionScript();
+    const url = URL.createObjectURL(new Blob([text], { type: 'text/plain' }));
+    const a = document.createElement('a');
+    a.href = url;
+    a.download = `kolvaro-draw-session-${stamp(new Date())}.script`;
+    document.body.appendChild(a);
+    a.click();
+    a.remove();
+    setTimeout(() => URL.revokeObjectURL(url), 10000);
+  }
+
+  const saveButton = document.getElementById('save-session');
+  const linkButton = document.getElementById('copy-link');
+  const linkBox = document.getElementById('link');
+  if (saveButton) saveButton.addEventListener('click', save);
+  if (linkButton && linkBox) {
+    linkButton.addEventListener('click', async () => {
+      const link = await window.kolvaroSessionLink();
+      linkBox.value = link;
+      try {
+        await navigator.clipboard.writeText(link);
+        linkBox.hidden = true;
+        linkButton.textContent = 'Link copied';
+        setTimeout(() => { linkButton.textContent = 'Copy link'; }, 2000);
+      } catch {
+        // No clipboard here: the link stands beside the button to copy by hand.
+        linkBox.hidden = false;
+        linkBox.select();
+      }
+    });
+  }
+
+  // A link opened in this very tab changes only the address's end.
+  window.addEventListener('hashchange', async () => {
+    if (!isLink(location.hash)) return;
+    const box = document.getElementById('script');
+    const play = document.getElementById('play');
+    if (!box || !play) return;
+    try {
+      box.value = await scriptOf(location.hash);
+      play.click();
+    } catch (e) {
+      const status = document.getElementById('status');
+      if (status) status.textContent = String(e.message || e);
+    }
+  });
+})();

@@ -1,0 +1,76 @@
+// The site's own service worker. It puts the cross-origin isolation headers
+// on the site's responses, so the page can compute on workers from any
+// static host that sends no headers of its own, and keeps the whole site in
+// a cache, so the page opens and runs without network. Each version of the
+// site has a cache of its own, named from a hash of its files; a new
+// version replaces the old one on the next visit.
+'use strict';
+
+// tools/web_site.sh writes the site's version and files into this line.
+const kSite = { version: 'unversioned', files: [] };
+const kPrefix = 'kolvaro-draw-';
+const kCache = kPrefix + kSite.version;
+
+function siteUrl(name) {
+  return new URL(name, self.registration.scope).href;
+}
+const kSiteFiles = new Set(kSite.files.map(siteUrl));
+
+self.addEventListener('install', (event) => {
+  event.waitUntil((async () => {
+    const cache = await caches.open(kCache);
+    // Past the browser's HTTP cache, so the files are this version's.
+    await cache.addAll(kSite.files.map((name) => new Request(siteUrl(name), { cache: 'reload' })));
+    // The first version takes over at once; a later one waits until the
+    // pages of the old one have loaded all they load (they say so below),
+    // so no page gets half its files from each.
+    if (!self.registration.active) await self.skipWaiting();
+  })());
+});
+
+self.addEventListener('message', (event) => {
+  if (event.data === 'kolvaro-draw-loaded') self.skipWaiting();
+});
+
+self.addEventListener('activate', (event) => {
+  event.waitUntil((async () => {
+    for (const name of await caches.keys()) {
+      if (name.startsWith(kPrefix) && name !== kCache) await caches.delete(name);
+    }
+    await self.clients.claim();
+  })());
+});
+
+function isolated(response) {
+  if (response.type === 'opaque' || response.status === 0) return response;
+  const headers = new Headers(response.headers);
+  headers.set('Cross-Origin-Opener-Policy', 'same-origin');
+  headers.set('Cross-Origin-Embedder-Policy', 'require-corp');
+  headers.set('Cross-Origin-Resource-Policy', 'same-origin');
+  return new Response(response.body, { status: response.status, statusText: response.statusText,
+                                       headers });
+}
+
+// The network first, so a page online is always the server's; the cache
+// when the network is gone. What the page fetched besides the site (a
+// script of ?script=) is kept too, so it plays offline as well.
+async function respond(request) {
+  const cache = await caches.open(kCache);
+  const url = new URL(request.url);
+  url.search = '';
+  try {
+    const response = await fetch(request);
+    if (response.ok && !kSiteFiles.has(url.href)) await cache.put(request, response.clone());
+    return isolated(response);
+  } catch (error) {
+    const kept = await cache.match(request, { ignoreSearch: request.mode === 'navigate' });
+    if (kept) return isolated(kept);
+    throw error;
+  }
+}
+
+self.addEventListener('fetch', (event) => {
+  const request = event.request;
+  if (request.method !== 'GET' || new URL(request.url).origin !== self.location.origin) return;
+  event.respondWith(respond(request));
+});
