@@ -2,14 +2,17 @@
 # kolvaro-replay --poster end to end: at the screen's own resolution the
 # poster is the screen's diagram area pixel for pixel; the largest width
 # gives its full size; widths out of range, a missing -o and a script that
-# never gave the program its values are refused, and nothing is written.
+# never gave the program its values are refused, and nothing is written; a
+# poster that cannot be written (a missing folder, a full disk) says why,
+# gives 1 and leaves what was there.
 #   poster_cli_test.sh KOLVARO_REPLAY PNG_COMPARE [quick]
 # "quick" leaves out the largest width (the sanitizer build: its 161 million
-# pixels take half a minute there).
+# pixels take half a minute there). The full disk is a small tmpfs of our
+# own in the temporary folder (as root; without root that part is skipped).
 set -u
 replay=$1 compare=$2 quick=${3:-}
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+trap 'umount "$work/small" 2>/dev/null; rm -rf --one-file-system "$work"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 cd "$work"
 
@@ -60,4 +63,35 @@ printf 'key Return\ntype 2.8\nkey Return\n' >short.script
 grep -q "no diagram to draw" err.txt || fail "no reason in: $(cat err.txt)"
 [ -e none.png ] && fail "a poster was written without a diagram"
 [ -z "$(ls | grep part)" ] || fail "a partial file was left: $(ls)"
+
+# A poster that cannot be written: the system's reason, status 1 (though the
+# script ended the program by Ende:), nothing left in the folder.
+mkdir out
+"$replay" level1.script --poster 500 -o out/missing/poster.png 2>err.txt </dev/null
+[ $? -eq 1 ] || fail "a poster into a missing folder should give 1"
+grep -qF "kolvaro-replay: out/missing/poster.png: cannot write: No such file or directory" err.txt ||
+  fail "missing folder: $(cat err.txt)"
+[ -z "$(ls -A out)" ] || fail "left in the folder: $(ls -A out)"
+
+# A disk with room for a part of the poster (its 22 KB at 2000 columns on
+# 16 KiB), then a full one: the older poster stays whole, nothing is left
+# beside it.
+if [ "$(id -u)" -eq 0 ]; then
+  mkdir small
+  mount -t tmpfs -o size=16k tmpfs small || fail "cannot mount a small tmpfs"
+  printf 'an older poster' >small/poster.png
+  for kib in 0 64; do
+    dd if=/dev/zero of=small/filler bs=1k count=$kib 2>/dev/null
+    "$replay" level1.script --poster 2000 -o small/poster.png 2>err.txt </dev/null
+    [ $? -eq 1 ] || fail "a poster on a disk with a filler of $kib KiB should give 1"
+    grep -qF "kolvaro-replay: small/poster.png: cannot write: No space left on device" err.txt ||
+      fail "filler $kib KiB: $(cat err.txt)"
+    [ "$(cat small/poster.png)" = "an older poster" ] || fail "filler $kib KiB: the older poster was harmed"
+    [ "$(ls -A small | tr '\n' ' ')" = "filler poster.png " ] ||
+      fail "filler $kib KiB: left on the disk: $(ls -A small)"
+  done
+  umount small
+else
+  echo "poster: not root, the full disk skipped"
+fi
 echo "poster: all checks passed"
