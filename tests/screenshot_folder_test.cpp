@@ -4,6 +4,7 @@
 #include "bin/screenshot_folder.h"
 
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -120,6 +121,33 @@ TEST_F(PicturesFolder, FromUserDirsElsePicturesInTheHomeFolder) {
   // A relative XDG_CONFIG_HOME is ignored: ~/.config is read instead.
   setenv("XDG_CONFIG_HOME", "config", 1);
   EXPECT_EQ(platform::os::user_pictures_folder(), home + "/Pictures");
+}
+
+// Started without a usable HOME (some service managers): the account's home
+// folder from the password file, so the screenshots still go to the user's
+// pictures and not to wherever the program was started.
+TEST_F(PicturesFolder, WithoutHomeTheAccountsHomeFolder) {
+  const passwd* pw = getpwuid(getuid());
+  ASSERT_NE(pw, nullptr);
+  const std::string account = pw->pw_dir;
+  ASSERT_EQ(account.substr(0, 1), "/") << "the test needs an account with a home folder";
+  const fs::path user_dirs = dir_ / "config" / "user-dirs.dirs";
+  for (const char* home : {static_cast<const char*>(nullptr), "", "relative/home"}) {
+    const std::string shown = home != nullptr ? std::string("\"") + home + "\"" : "unset";
+    if (home != nullptr) {
+      setenv("HOME", home, 1);
+    } else {
+      unsetenv("HOME");
+    }
+    fs::remove(user_dirs);
+    EXPECT_EQ(platform::os::user_pictures_folder(), account + "/Pictures") << shown;
+    { std::ofstream(user_dirs) << "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n"; }
+    const std::string pictures = platform::os::user_pictures_folder();
+    EXPECT_EQ(pictures, account + "/Bilder") << shown;
+    const ScreenshotFolder f = screenshot_folder("", false, pictures, "/work");
+    EXPECT_EQ(f.dir, fs::path(account) / "Bilder" / "Kolvaro-Draw") << shown;
+    EXPECT_TRUE(f.make) << shown;
+  }
 }
 
 }  // namespace
