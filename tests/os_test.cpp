@@ -191,32 +191,76 @@ TEST_F(OsFiles, AStreamEmptiesARegularFileAndWritesWholeWrites) {
   EXPECT_EQ(text_of(path), "one\ntwo\n");
 }
 
+// A "disk" that fills up at the given size: a file size limit
+// (RLIMIT_FSIZE) with SIGXFSZ ignored, so a write past it fails with EFBIG
+// after taking what fits. Both are put back at the end of its scope.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    ok_ = ::getrlimit(RLIMIT_FSIZE, &old_) == 0;
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    ok_ = ok_ && ::sigaction(SIGXFSZ, &ignore, &saved_) == 0;
+    struct rlimit small = old_;
+    small.rlim_cur = bytes;
+    ok_ = ok_ && ::setrlimit(RLIMIT_FSIZE, &small) == 0;
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &old_);
+    ::sigaction(SIGXFSZ, &saved_, nullptr);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+  bool ok() const { return ok_; }
+
+ private:
+  struct rlimit old_ {};
+  struct sigaction saved_ {};
+  bool ok_ = false;
+};
+
 // A disk that fills up takes part of a write: the stream cuts it off again,
-// so the file ends after the last whole write. A file size limit
-// (RLIMIT_FSIZE) fills this "disk" at 100 bytes.
+// so the file ends after the last whole write. The "disk" fills at 100 bytes.
 TEST_F(OsFiles, AFailedWriteLeavesOnlyWholeWrites) {
   const std::string path = (dir_ / "rec").string();
   OutputStream out(path);
-  struct rlimit old {};
-  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
-  struct sigaction ignore {
-  }, saved{};
-  ignore.sa_handler = SIG_IGN;
-  ASSERT_EQ(::sigaction(SIGXFSZ, &ignore, &saved), 0);
-  struct rlimit small = old;
-  small.rlim_cur = 100;
-  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
   std::string whole, why;
-  for (int i = 0; i < 20 && why.empty(); ++i) {
-    const std::string line = "move " + std::to_string(i * 37) + " 1234\n";
-    why = out.write(line);
-    if (why.empty()) whole += line;
+  {
+    const FileSizeLimit limit(100);
+    ASSERT_TRUE(limit.ok());
+    for (int i = 0; i < 20 && why.empty(); ++i) {
+      const std::string line = "move " + std::to_string(i * 37) + " 1234\n";
+      why = out.write(line);
+      if (why.empty()) whole += line;
+    }
   }
-  ::setrlimit(RLIMIT_FSIZE, &old);
-  ::sigaction(SIGXFSZ, &saved, nullptr);
   EXPECT_EQ(why, std::strerror(EFBIG));
   EXPECT_EQ(text_of(path), whole);
   EXPECT_GT(whole.size(), 80u);
+}
+
+// A new file (a screenshot) that the disk cannot take whole: the part that
+// went in is removed with the file made for it, and the reason is named.
+// The "disk" fills at 100 bytes of the 1000.
+TEST_F(OsFiles, ANewFileNotWrittenWholeIsRemoved) {
+  const std::string path = (dir_ / "shot.png").string();
+  const Bytes bytes(1000, 'p');
+  std::string what = "no exception";
+  {
+    const FileSizeLimit limit(100);
+    ASSERT_TRUE(limit.ok());
+    try {
+      write_new_file(path, bytes);
+    } catch (const FileError& e) {
+      what = e.what();
+      EXPECT_EQ(e.kind(), FileError::Kind::kCannotWrite);
+    }
+  }
+  EXPECT_EQ(what, std::string("cannot write: ") + std::strerror(EFBIG));
+  EXPECT_EQ(names(), std::vector<std::string>{});
+  // Once there is room the same name takes it whole.
+  EXPECT_TRUE(write_new_file(path, bytes));
+  EXPECT_EQ(text_of(path), std::string(1000, 'p'));
 }
 
 // Our own device with /dev/full's numbers: every write fails, nothing is
