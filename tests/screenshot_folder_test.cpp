@@ -150,5 +150,21 @@ TEST_F(PicturesFolder, WithoutHomeTheAccountsHomeFolder) {
   }
 }
 
+// An account the password file does not know, and no HOME: no pictures
+// folder, so screenshots go to the current directory (the table above).
+// Only the real user id changes, for the one call, as root only.
+TEST_F(PicturesFolder, WithoutHomeOrAnAccountEntryNoFolder) {
+  uid_t stranger = 54321;
+  while (getpwuid(stranger) != nullptr) ++stranger;
+  const uid_t real = getuid();
+  unsetenv("HOME");
+  if (setreuid(stranger, static_cast<uid_t>(-1)) != 0) {
+    GTEST_SKIP() << "taking another account needs root";
+  }
+  const std::string pictures = platform::os::user_pictures_folder();
+  ASSERT_EQ(setreuid(real, static_cast<uid_t>(-1)), 0);
+  EXPECT_EQ(pictures, "");
+}
+
 }  // namespace
 }  // namespace kd
