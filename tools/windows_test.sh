@@ -67,7 +67,8 @@ rm -rf "$KD_WINE_COPIES"
 stop_wine() {
   local p
   for p in "$KD_WINEPREFIX" "$KD_WINE_COPIES"/*; do
-    [ -d "$p" ] && WINEPREFIX="$p" wineserver -k 2>/dev/null
+    # wineserver -k fails where the server has already gone: not a fault.
+    if [ -d "$p" ]; then WINEPREFIX="$p" wineserver -k 2>/dev/null || true; fi
   done
   return 0
 }
