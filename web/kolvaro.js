@@ -50,6 +50,9 @@
   let module = null;
   let script = null;  // the bytes a run plays, or null for the keyboard and mouse
   let waiter = null;
+  // Why the script the address names is not played ('' when it is): the
+  // program starts on the keyboard and mouse instead, and its first run says why.
+  let scriptProblem = '';
 
   function say(text) {
     statusLine.textContent = text;
@@ -173,9 +176,15 @@
       kolvaro.status = null;
       kolvaro.message = '';
       againButton.hidden = true;
-      say((script !== null ? 'Playing a script…'
-                           : 'Running: the keyboard and the mouse go to the program.') +
-          ' ' + buildLine());
+      if (scriptProblem !== '') {
+        say(`${scriptProblem}. Kolvaro-Draw starts without it: the keyboard and the mouse ` +
+            `go to the program. ${buildLine()}`);
+        scriptProblem = '';
+      } else {
+        say((script !== null ? 'Playing a script…'
+                             : 'Running: the keyboard and the mouse go to the program.') +
+            ' ' + buildLine());
+      }
       return script;
     },
     computed(ms, yieldedMs, turns) {
@@ -281,9 +290,39 @@
   // A script's bytes as the file holds them: the program reads them as
   // kolvaro-replay does (a byte-order mark, a NUL byte, broken UTF-8).
   async function loadScript(url) {
-    const response = await fetch(url);
-    if (!response.ok) throw new Error(`cannot load the script ${shown(url)}: HTTP ${response.status}`);
-    return new Uint8Array(await response.arrayBuffer());
+    const failed = (why) => new Error(`The script ${shown(url)} could not be fetched: ${why}`);
+    let response;
+    try {
+      response = await fetch(url);
+    } catch (e) {
+      throw failed(e.message || e);
+    }
+    if (!response.ok) throw failed(`HTTP ${response.status}`);
+    try {
+      return new Uint8Array(await response.arrayBuffer());
+    } catch (e) {
+      throw failed(e.message || e);
+    }
+  }
+
+  // The script the address names (#script= or ?script=), or null; one that
+  // cannot be had is named, and the program starts on the keyboard and mouse.
+  async function addressScript() {
+    try {
+      if (window.kolvaroLink && window.kolvaroLink.isLink(location.hash)) {
+        const text = await window.kolvaroLink.scriptOf(location.hash);
+        scriptBox.value = text;
+        return new TextEncoder().encode(text);
+      }
+      if (params.has('script')) {
+        const bytes = await loadScript(params.get('script'));
+        scriptBox.value = new TextDecoder().decode(bytes);
+        return bytes;
+      }
+    } catch (e) {
+      scriptProblem = String(e.message || e);
+    }
+    return null;
   }
 
   function loadBuild(name) {
@@ -373,14 +412,7 @@
       const helper = await serviceWorker();
       if (helper === null) return;
       if (kolvaro.variant !== 'workers' && helper !== '') kolvaro.why += ` (${helper})`;
-      if (window.kolvaroLink && window.kolvaroLink.isLink(location.hash)) {
-        const text = await window.kolvaroLink.scriptOf(location.hash);
-        script = new TextEncoder().encode(text);
-        scriptBox.value = text;
-      } else if (params.has('script')) {
-        script = await loadScript(params.get('script'));
-        scriptBox.value = new TextDecoder().decode(script);
-      }
+      script = await addressScript();
       const options = {
         kolvaroPage: page,
         print: (text) => console.log(text),

@@ -20,9 +20,11 @@
     return btoa(s).replace(/\+/g, '-').replace(/\//g, '_').replace(/=+$/, '');
   }
 
+  class TooLong extends Error {}
+
   function fromBase64url(text) {
     if (!/^[A-Za-z0-9_-]*$/.test(text) || text.length % 4 === 1) {
-      throw new Error('the link is not base64url');
+      throw new Error('not base64url');
     }
     const s = atob(text.replace(/-/g, '+').replace(/_/g, '/'));
     return Uint8Array.from(s, (c) => c.charCodeAt(0));
@@ -44,7 +46,7 @@
       size += value.length;
       if (size > kMaxScriptBytes) {
         reader.cancel();
-        throw new Error(`the link's script is over ${kMaxScriptBytes >> 20} MB`);
+        throw new TooLong(`The link's script is over ${kMaxScriptBytes >> 20} MB`);
       }
       parts.push(value);
     }
@@ -67,12 +69,26 @@
     return hash.startsWith(kPrefix);
   }
 
+  // The link's script, or an error that says what is wrong with it.
   async function scriptOf(hash) {
+    const damaged = (why) => new Error(`The link's script is damaged: ${why}`);
+    let packed;
     try {
-      const bytes = await inflate(fromBase64url(hash.slice(kPrefix.length)));
+      packed = fromBase64url(hash.slice(kPrefix.length));
+    } catch (e) {
+      throw damaged('it is not base64url');
+    }
+    let bytes;
+    try {
+      bytes = await inflate(packed);
+    } catch (e) {
+      if (e instanceof TooLong) throw e;
+      throw damaged(`its compressed data is not valid (${String(e.message || e).replace(/\.$/, '')})`);
+    }
+    try {
       return new TextDecoder('utf-8', { fatal: true }).decode(bytes);
     } catch (e) {
-      throw new Error(`the link's script cannot be read: ${e.message || e}`);
+      throw damaged('it is not UTF-8 text');
     }
   }
 

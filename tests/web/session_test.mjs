@@ -3,10 +3,12 @@
 // it; kolvaroSessionLink() and "Copy link" give the page's address with
 // #script= (base64url of the raw DEFLATE of the script), which a fresh
 // page plays to the same pixels, as it plays the links kolvaro-replay
-// --link makes of a desktop script. A broken link is named, not run.
+// --link makes of a desktop script. A script that cannot be fetched or a
+// damaged link is named, and the program starts without it.
 //   node session_test.mjs SITE KOLVARO_REPLAY WORK
 import { spawnSync } from 'node:child_process';
 import { mkdirSync, readFileSync } from 'node:fs';
+import { createServer } from 'node:net';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { inflateRawSync } from 'node:zlib';
@@ -126,13 +128,48 @@ await withSite(siteArg, async (browser, url) => {
     fail(`the default site: ${bare.stdout}`);
   }
 
-  // A broken link says so under the screen.
-  const page2 = await browser.newPage();
-  await page2.goto(`${url}#script=AAAA_not-deflate`);
-  await waitState(page2, 'ended');
-  const line = await page2.locator('#status').textContent();
-  if (!/link's script cannot be read/.test(line)) fail(`a broken link gives "${line}"`);
-  await page2.close();
+  // A script the address names but the page cannot have is named under the
+  // screen, and the program starts on the keyboard and mouse as ever: its
+  // title takes a key and the start-up query comes. A fetch that fails
+  // leaves the browser's own log of it, and only that.
+  const fetchLog = /^Failed to load resource/;
+  const startUp = replayPng(replay, work, 'move 630 470\nkey Return\n', 'broken-start-up');
+  if (startUp.status !== 2) fail(`the start-up query should replay and wait: ${startUp.stderr}`);
+  // A port nothing listens on: one the system gave and took back.
+  const closed = await new Promise((resolve) => {
+    const probe = createServer().listen(0, '127.0.0.1', () => {
+      const { port } = probe.address();
+      probe.close(() => resolve(port));
+    });
+  });
+  const broken = [
+    ['a script that is not there', '?script=scripts/missing.script',
+     /^The script scripts\/missing\.script could not be fetched: HTTP 404\. /, fetchLog],
+    ['a server that cannot be reached', `?script=http://127.0.0.1:${closed}/x.script`,
+     /^The script http:\/\/127\.0\.0\.1:\d+\/x\.script could not be fetched: \w/, fetchLog],
+    ['a link that is not base64url', '#script=not*base64url',
+     /^The link's script is damaged: it is not base64url\. /, null],
+    ['a link that is not compressed data', '#script=__8',
+     /^The link's script is damaged: its compressed data is not valid \(/, null],
+  ];
+  for (const [what, address, says, allowed] of broken) {
+    const p = await browser.newPage({ viewport: { width: 1300, height: 1010 } });
+    const errs = [];
+    watchConsole(p, errs);
+    await p.goto(url + address);
+    await waitState(p, 'running');
+    const line = await p.locator('#status').textContent();
+    if (!says.test(line) || !/starts without it: the keyboard and the mouse/.test(line)) {
+      fail(`${what}: the page says "${line}"`);
+    }
+    const b = await p.locator('#screen').boundingBox();
+    await p.mouse.move(b.x + 630.5 * b.width / 640, b.y + 470.5 * b.height / 480);
+    await p.keyboard.press('Enter');
+    await sameAsReplay(p, startUp.png, `${what}: the start-up query`, work);
+    const left = errs.filter((e) => !(allowed && allowed.test(e)));
+    if (left.length) fail(`${what}: console errors: ${left.join(' | ')}`);
+    await p.close();
+  }
   // A link opened in the same tab changes only the address's end: it plays too.
   const page3 = await browser.newPage();
   await page3.goto(url);
