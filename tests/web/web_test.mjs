@@ -385,11 +385,12 @@ async function scriptBytes(tab, url, label) {
     noErrors(tab, `${label} ${name}`);
   }
   // A script that cannot be fetched is named as outside text is: cut and
-  // escaped, so a hostile address cannot reorder or flood the status line.
+  // escaped, so a hostile address cannot reorder or flood the status line;
+  // the program starts without it.
   // (Last on this tab: the browser logs the failed fetch as an error.)
   const hostile = `scripts/missing\u202e${'x'.repeat(60)}.script`;
   await tab.goto(`${url}?script=${encodeURIComponent(hostile)}`);
-  await waitState(tab, 'ended', kDiagramMs);
+  await waitState(tab, 'running');
   const missing = await tab.eval(() => document.getElementById('status').textContent);
   if (!missing.includes('missing\\u{202e}xxx') || !missing.includes('...') ||
       missing.includes('\u202e') || missing.includes('x'.repeat(60))) {
