@@ -8,6 +8,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "app/program.h"
 #include "diagram/berechnung.h"
@@ -25,17 +26,20 @@ Run run(platform::Host& host) {
   return test::run_on(host);
 }
 
-// Runs the program on inner while recording it; the recording's text.
-std::string record_on(platform::Host& inner, Run* original) {
+// Runs the program on inner while recording it, at most limit bytes
+// (0: no limit); the recording's text. full: whether it stopped there.
+std::string record_on(platform::Host& inner, Run* original, std::uint64_t limit = 0,
+                      bool* full = nullptr) {
   const std::filesystem::path path =
       std::filesystem::temp_directory_path() /
       ("kd-recording-" + std::to_string(std::random_device()()) + ".script");
   {
     platform::os::OutputStream file(path.string());
-    platform::RecordingHost recorder(inner, file, "test recording");
+    platform::RecordingHost recorder(inner, file, "test recording", limit);
     *original = run(recorder);
     recorder.finish();
-    EXPECT_TRUE(recorder.ok());
+    EXPECT_EQ(recorder.ok(), !recorder.full());
+    if (full != nullptr) *full = recorder.full();
   }
   std::stringstream text;
   text << std::ifstream(path, std::ios::binary).rdbuf();
@@ -83,6 +87,49 @@ TEST(Recording, SessionsReplayToTheSameScreenAndEnd) {
   for (const std::string& script : cases) {
     SCOPED_TRACE(script);
     expect_same_replay(script);
+  }
+}
+
+// A recording stops before the pump that would take it past its limit:
+// what it holds is the start of the whole recording, in whole lines, and
+// replays as far as it goes.
+TEST(Recording, ALimitKeepsTheFirstWholePumps) {
+  const std::string script = std::string(kQuery) +
+                             "click 567 357\nmove 435 400\npress left\nwait 5\n"
+                             "move 452 100\nrelease left\nkey Tab\nkey Tab\nwait 3\n";
+  test::HostRun original;
+  const std::string whole = record(script, &original);
+  ASSERT_GT(whole.size(), 100u);
+  // limit, whether it stops
+  const std::pair<std::uint64_t, bool> cases[] = {
+      {1, true},
+      {20, true},
+      {whole.size() / 2, true},
+      {whole.size() - 1, true},
+      {whole.size(), false},
+      {whole.size() + 100, false},
+  };
+  for (const auto& [limit, stops] : cases) {
+    SCOPED_TRACE("limit " + std::to_string(limit));
+    platform::ScriptHost inner(script);
+    test::HostRun run_limited;
+    bool full = false;
+    const std::string part = record_on(inner, &run_limited, limit, &full);
+    EXPECT_EQ(full, stops);
+    EXPECT_LE(part.size(), limit);
+    EXPECT_EQ(whole.compare(0, part.size(), part), 0) << part;
+    if (!stops) {
+      EXPECT_EQ(part, whole);
+    }
+    if (!part.empty()) {
+      EXPECT_EQ(part.back(), '\n');
+    }
+    // The part replays to the end of its input: a script, line for line.
+    platform::ScriptHost replay_host(part);
+    const test::HostRun replay = run(replay_host);
+    if (stops) {
+      EXPECT_TRUE(replay.outcome.input_ran_out) << replay.outcome.why;
+    }
   }
 }
 

@@ -40,6 +40,7 @@
     status: null,      // 0 ended by the program, 2 a script ran out, 1 an error
     message: '',
     runs: 0,
+    sessionFull: false,  // the run's session has stopped at its cap
     // Each computation: ms from the input that started it to its last
     // column, and the ms and turns the browser had meanwhile.
     timings: [],
@@ -175,6 +176,7 @@
       kolvaro.state = 'running';
       kolvaro.status = null;
       kolvaro.message = '';
+      kolvaro.sessionFull = false;
       againButton.hidden = true;
       if (scriptProblem !== '') {
         say(`${scriptProblem}. Kolvaro-Draw starts without it: the keyboard and the mouse ` +
@@ -186,6 +188,17 @@
             ' ' + buildLine());
       }
       return script;
+    },
+    // The session is kept to 64 MiB, what kolvaro-replay reads; a test
+    // sets window.kolvaroSessionCap to a smaller number of bytes to reach it.
+    sessionCap() {
+      return Number(window.kolvaroSessionCap) || 0;
+    },
+    sessionFull(cap) {
+      kolvaro.sessionFull = true;
+      const size = cap >= 1 << 20 ? `${cap / (1 << 20)} MiB` : `${cap} bytes`;
+      say(`The session is too long to record further: "Save session" and "Copy link" keep ` +
+          `its first ${size}; the program goes on. ${buildLine()}`);
     },
     computed(ms, yieldedMs, turns) {
       kolvaro.timings.push(ms);

@@ -9,8 +9,9 @@
 
 (() => {
   const kPrefix = '#script=';
-  // A link cannot make the page hold more than this.
-  const kMaxScriptBytes = 16 << 20;
+  // A link cannot make the page hold more than this: what kolvaro-replay
+  // reads, and what a session is kept to.
+  const kMaxScriptBytes = 64 << 20;
 
   function toBase64url(bytes) {
     let s = '';
@@ -46,7 +47,7 @@
       size += value.length;
       if (size > kMaxScriptBytes) {
         reader.cancel();
-        throw new TooLong(`The link's script is over ${kMaxScriptBytes >> 20} MB`);
+        throw new TooLong(`The link's script is over ${kMaxScriptBytes >> 20} MiB`);
       }
       parts.push(value);
     }

@@ -2,6 +2,8 @@
 // script the page plays runs out), tells the page, and starts again when
 // the page asks.
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -18,6 +20,7 @@
 #include "platform/os/write_file.h"
 #include "platform/script/recording_host.h"
 #include "platform/script/script_host.h"
+#include "platform/script/script_size.h"
 #include "platform/web/web_host.h"
 
 namespace {
@@ -50,6 +53,48 @@ std::string read_session() {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// A session is kept to what kolvaro-replay reads (the page may ask for
+// less, from a KiB on); past it, recording stops and the page is told once.
+std::uint64_t session_cap(const kd::platform::WebHost& host) {
+  const std::uint64_t most = kd::platform::kMaxScriptBytes;
+  const std::uint64_t wish = host.session_cap();
+  return wish == 0 ? most : std::clamp<std::uint64_t>(wish, 1024, most);
+}
+
+class SessionWatch : public kd::platform::HostWrapper {
+ public:
+  SessionWatch(kd::platform::RecordingHost& recorder, kd::platform::WebHost& page,
+               std::uint64_t cap)
+      // As a Host: HostWrapper's copy constructor would take the recorder's inner host.
+      : HostWrapper(static_cast<kd::platform::Host&>(recorder)),
+        recorder_(recorder),
+        page_(page),
+        cap_(cap) {}
+  void start(kd::platform::Machine& m) override {
+    HostWrapper::start(m);
+    check();
+  }
+  void pump(kd::platform::Machine& m, kd::platform::PumpReason reason) override {
+    HostWrapper::pump(m, reason);
+    check();
+  }
+  void wait(kd::platform::Machine& m) override {
+    HostWrapper::wait(m);
+    check();
+  }
+
+ private:
+  void check() {
+    if (told_ || !recorder_.full()) return;
+    told_ = true;
+    page_.session_full(cap_);
+  }
+  kd::platform::RecordingHost& recorder_;
+  kd::platform::WebHost& page_;
+  std::uint64_t cap_;
+  bool told_ = false;
+};
+
 }  // namespace
 
 int main() {
@@ -71,11 +116,15 @@ int main() {
       machine = std::make_unique<kd::platform::Machine>();
       session.reset();
       session = std::make_unique<kd::platform::os::OutputStream>(kSessionPath);
-      session->write(std::string("# A session of Kolvaro-Draw ") + KD_VERSION +
-                     " in a web page; replay it with kolvaro-replay FILE.\n");
-      kd::platform::RecordingHost recorder(host, *session, "the page's session");
+      const std::string header = std::string("# A session of Kolvaro-Draw ") + KD_VERSION +
+                                 " in a web page; replay it with kolvaro-replay FILE.\n";
+      session->write(header);
+      const std::uint64_t cap = session_cap(host);
+      kd::platform::RecordingHost recorder(host, *session, "the page's session",
+                                           cap - header.size());
+      SessionWatch watch(recorder, host, cap);
       kd::Beschreibung record{};
-      const kd::RunOutcome outcome = kd::RunProgramOn(*machine, recorder, record);
+      const kd::RunOutcome outcome = kd::RunProgramOn(*machine, watch, record);
       recorder.finish();
       status = outcome.input_ran_out ? 2 : outcome.status;
       message = outcome.input_ran_out ? outcome.why

@@ -170,6 +170,47 @@ await withSite(siteArg, async (browser, url) => {
     if (left.length) fail(`${what}: console errors: ${left.join(' | ')}`);
     await p.close();
   }
+  // A session is kept to a cap (64 MiB, what kolvaro-replay reads; 4 KiB
+  // here): recording stops before the pump that would pass it, the page
+  // says so, and what was kept is whole lines that replay.
+  const kCap = 4096;
+  const capped = await browser.newPage({ viewport: { width: 1300, height: 1010 } });
+  const cappedErrors = [];
+  watchConsole(capped, cappedErrors);
+  await capped.addInitScript((cap) => { window.kolvaroSessionCap = cap; }, kCap);
+  await capped.goto(url);
+  await waitState(capped, 'running');
+  const cb = await capped.locator('#screen').boundingBox();
+  const wiggle = async () => {
+    await capped.mouse.move(cb.x + 10, cb.y + 10, { steps: 40 });
+    await capped.mouse.move(cb.x + cb.width - 10, cb.y + cb.height - 10, { steps: 40 });
+  };
+  // About 13 bytes a pointer move: the cap is some 300 moves away.
+  for (let i = 0; i < 60 && !(await capped.evaluate(() => window.kolvaro.sessionFull)); ++i) {
+    await wiggle();
+  }
+  const fullLine = await capped.locator('#status').textContent();
+  if (!/^The session is too long to record further: .* its first 4096 bytes; /.test(fullLine)) {
+    fail(`at the session's cap the page says "${fullLine}"`);
+  }
+  const kept = await capped.evaluate(() => window.kolvaroSessionScript());
+  if (kept.length > kCap || kept.length < kCap - 200 || !kept.endsWith('\n')) {
+    fail(`the capped session holds ${kept.length} bytes, ending "${kept.slice(-20)}"`);
+  }
+  await wiggle();
+  if ((await capped.evaluate(() => window.kolvaroSessionScript())) !== kept) {
+    fail('the session grew past its cap');
+  }
+  const keptReplay = replayPng(replay, work, kept, 'capped-session');
+  if (keptReplay.status !== 2 || !/script ended after line \d+: the program waits/.test(keptReplay.stderr)) {
+    fail(`the capped session should replay to its end: ${keptReplay.status} ${keptReplay.stderr}`);
+  }
+  if ((await capped.evaluate(() => window.kolvaro.state)) !== 'running') {
+    fail('the program stopped at the session\'s cap');
+  }
+  if (cappedErrors.length) fail(`at the session's cap: console errors: ${cappedErrors.join(' | ')}`);
+  await capped.close();
+
   // A link opened in the same tab changes only the address's end: it plays too.
   const page3 = await browser.newPage();
   await page3.goto(url);

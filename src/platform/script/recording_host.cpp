@@ -39,8 +39,9 @@ std::string key_line(std::uint8_t ch, std::uint8_t scan) {
   return "key " + std::to_string(ch) + " " + std::to_string(scan);
 }
 
-RecordingHost::RecordingHost(Host& inner, os::OutputStream& out, std::string name)
-    : HostWrapper(inner), out_(out), name_(std::move(name)) {}
+RecordingHost::RecordingHost(Host& inner, os::OutputStream& out, std::string name,
+                             std::uint64_t limit)
+    : HostWrapper(inner), out_(out), name_(std::move(name)), limit_(limit) {}
 
 RecordingHost::~RecordingHost() {
   finish();
@@ -62,9 +63,17 @@ void RecordingHost::line(const std::string& text) {
 
 void RecordingHost::write_pending() {
   if (pending_.empty()) return;
+  if (ok_ && limit_ != 0 && pending_.size() > limit_ - written_) {
+    ok_ = false;
+    full_ = true;
+    std::fprintf(stderr, "%s: recording to %s stopped: the script would pass %llu bytes\n",
+                 program_name(), printable(name_).c_str(), static_cast<unsigned long long>(limit_));
+  }
   if (ok_) {
     const std::string why = out_.write(pending_);
-    if (!why.empty()) {
+    if (why.empty()) {
+      written_ += pending_.size();
+    } else {
       ok_ = false;
       std::fprintf(stderr, "%s: recording to %s stopped: %s\n", program_name(),
                    printable(name_).c_str(), why.c_str());

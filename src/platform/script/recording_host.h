@@ -19,8 +19,10 @@ namespace kd::platform {
 // the last pump that could deliver), where the replay closes too.
 class RecordingHost : public HostWrapper {
  public:
-  // out stays the caller's; name is what messages call it.
-  RecordingHost(Host& inner, os::OutputStream& out, std::string name);
+  // out stays the caller's; name is what messages call it. With a limit,
+  // recording stops before the pump whose lines would take the script past
+  // that many bytes (0: no limit).
+  RecordingHost(Host& inner, os::OutputStream& out, std::string name, std::uint64_t limit = 0);
   ~RecordingHost() override;
   RecordingHost(const RecordingHost&) = delete;
   RecordingHost& operator=(const RecordingHost&) = delete;
@@ -33,6 +35,8 @@ class RecordingHost : public HostWrapper {
   void finish();
   // False once a write has failed (the message is on stderr).
   bool ok() const { return ok_; }
+  // True once recording has stopped at the limit.
+  bool full() const { return full_; }
 
  private:
   // What a host can change in the machine.
@@ -57,7 +61,10 @@ class RecordingHost : public HostWrapper {
   std::string name_;
   std::string pending_;     // whole lines not yet written
   std::uint64_t idle_ = 0;  // pumps that delivered nothing, not yet written
+  std::uint64_t limit_ = 0;
+  std::uint64_t written_ = 0;  // bytes written so far
   bool ok_ = true;
+  bool full_ = false;
   bool busy_ = false;                  // in a computation's pump
   std::uint64_t screen_at_input_ = 0;  // the screen's count of changes at the last input pump
 };

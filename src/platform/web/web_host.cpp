@@ -39,6 +39,9 @@ EM_JS(std::uint8_t*, kd_page_script, (int* size), {
   HEAP32[size >> 2] = bytes.length;
   return p;
 });
+// The most bytes the page asks a session to be kept to (0: no wish).
+EM_JS(double, kd_page_session_cap, (), { return Module.kolvaroPage.sessionCap(); });
+EM_JS(void, kd_page_session_full, (double cap), { Module.kolvaroPage.sessionFull(cap); });
 // Gives the browser its turn: until an event arrives or max_ms pass (< 0: no limit).
 EM_ASYNC_JS(void, kd_page_wait, (double max_ms), { await Module.kolvaroPage.waitEvent(max_ms); });
 // Gives the browser its turn and comes back at once (no timer clamping).
@@ -87,6 +90,15 @@ std::optional<std::string> WebHost::next_script() {
   script_text_.emplace(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(size));
   std::free(bytes);
   return script_text_;
+}
+
+std::uint64_t WebHost::session_cap() const {
+  const double wish = kd_page_session_cap();
+  return wish >= 1 && wish < static_cast<double>(UINT64_MAX) ? static_cast<std::uint64_t>(wish) : 0;
+}
+
+void WebHost::session_full(std::uint64_t cap) {
+  kd_page_session_full(static_cast<double>(cap));
 }
 
 std::string WebHost::script_line(long number) const {

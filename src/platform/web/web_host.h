@@ -57,6 +57,11 @@ class WebHost : public Host {
   // asks to start again.
   void finish(int status, const std::string& message);
 
+  // The bytes the page wants the session kept to (0: any).
+  std::uint64_t session_cap() const;
+  // Tells the page the session stopped being recorded at cap bytes.
+  void session_full(std::uint64_t cap);
+
   // Called from the page's event handlers.
   int key_from_page(const char* code, std::uint32_t typed, int modifiers);
   void pointer_from_page(int x, int y, int buttons);
