@@ -10,7 +10,7 @@ import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import {
-  fail, replayPng, sameAsReplay, waitState, watchConsole, withSite,
+  fail, playwrightView, replayPng, sameAsReplay, waitState, watchConsole, withSite,
 } from './page_check.mjs';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..', '..');
@@ -38,7 +38,7 @@ async function keyboard(browser, url) {
   const same = async (what) => {
     const r = replayPng(replay, work, script, what);
     if (r.status !== 2) fail(`${what}: replay should wait for more input: ${r.stderr}`);
-    await sameAsReplay(page, r.png, `keyboard: ${what}`, work);
+    await sameAsReplay(playwrightView(page), r.png, `keyboard: ${what}`, work);
   };
   if ((await focused(page)) !== 'screen') fail('the screen has no focus at first');
   // The browser's shortcuts stay the browser's; the program's keys are kept from it.

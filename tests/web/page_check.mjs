@@ -23,8 +23,16 @@ export function replayPng(replay, work, script, name, extra = []) {
   return { status: r.status, png, stdout: r.stdout, stderr: r.stderr, scriptPath };
 }
 
-export async function canvasIndexes(page) {
-  const rgba = await page.evaluate(() => {
+// The compare works on a view of a page, whichever driver runs it:
+// eval(fn) runs fn in the page and resolves to its value, screenshot(file)
+// saves what the page shows. engines.mjs's tabs are views;
+// playwrightView() makes one of a Playwright page.
+export function playwrightView(page) {
+  return { eval: (fn) => page.evaluate(fn), screenshot: (file) => page.screenshot({ path: file }) };
+}
+
+export async function canvasIndexes(view) {
+  const rgba = await view.eval(() => {
     const c = document.getElementById('screen');
     const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
     let s = '';
@@ -34,23 +42,23 @@ export async function canvasIndexes(page) {
   return indexesOfRgba(Buffer.from(rgba, 'base64'), 640, 480, 'the canvas');
 }
 
-function differing(a, b) {
+export function differing(a, b) {
   let n = 0;
   for (let i = 0; i < a.length; ++i) if (a[i] !== b[i]) ++n;
   return n;
 }
 
 // The canvas catches up when a diagram is done: compare until it matches.
-export async function sameAsReplay(page, expectedPng, what, work) {
+export async function sameAsReplay(view, expectedPng, what, work) {
   const expected = readPng(expectedPng).indexes;
   const until = Date.now() + kDiagramMs;
   let diff = -1;
   while (Date.now() < until) {
-    diff = differing(await canvasIndexes(page), expected);
+    diff = differing(await canvasIndexes(view), expected);
     if (diff === 0) return;
-    await page.waitForTimeout(100);
+    await new Promise((resolve) => setTimeout(resolve, 100));
   }
-  await page.screenshot({ path: path.join(work, `${what.replace(/\W+/g, '-')}-actual.png`) });
+  await view.screenshot(path.join(work, `${what.replace(/\W+/g, '-')}-actual.png`));
   fail(`${what}: the canvas and kolvaro-replay differ in ${diff} pixels (pictures in ${work})`);
 }
 

@@ -13,7 +13,7 @@ import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { inflateRawSync } from 'node:zlib';
 import {
-  fail, kDiagramMs, replayPng, sameAsReplay, waitState, watchConsole, withSite,
+  fail, kDiagramMs, playwrightView, replayPng, sameAsReplay, waitState, watchConsole, withSite,
 } from './page_check.mjs';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..', '..');
@@ -43,7 +43,7 @@ async function playsLink(browser, link, expectedPng, wantStatus, what) {
   if (k.status !== wantStatus) fail(`${what}: status ${k.status} (${k.message})`);
   const png = Buffer.from(await page.evaluate(() => Array.from(window.kolvaroScreenPNG())));
   if (!png.equals(readFileSync(expectedPng))) fail(`${what}: the screen is not replay's PNG`);
-  await sameAsReplay(page, expectedPng, what, work);
+  await sameAsReplay(playwrightView(page), expectedPng, what, work);
   if (errors.length) fail(`${what}: console errors: ${errors.join(' | ')}`);
   await page.close();
 }
@@ -87,7 +87,7 @@ await withSite(siteArg, async (browser, url) => {
   }
   const r = replayPng(replay, work, session, 'page-session');
   if (r.status !== 2) fail(`the session should replay and wait for more: ${r.stderr}`);
-  await sameAsReplay(page, r.png, 'the session replayed', work);
+  await sameAsReplay(playwrightView(page), r.png, 'the session replayed', work);
 
   await page.locator('#share summary').click();
   const [download] = await Promise.all([page.waitForEvent('download', { timeout: 10000 }),
@@ -165,7 +165,7 @@ await withSite(siteArg, async (browser, url) => {
     const b = await p.locator('#screen').boundingBox();
     await p.mouse.move(b.x + 630.5 * b.width / 640, b.y + 470.5 * b.height / 480);
     await p.keyboard.press('Enter');
-    await sameAsReplay(p, startUp.png, `${what}: the start-up query`, work);
+    await sameAsReplay(playwrightView(p), startUp.png, `${what}: the start-up query`, work);
     const left = errs.filter((e) => !(allowed && allowed.test(e)));
     if (left.length) fail(`${what}: console errors: ${left.join(' | ')}`);
     await p.close();

@@ -9,7 +9,7 @@
 import { mkdirSync } from 'node:fs';
 import path from 'node:path';
 import {
-  fail, replayPng, sameAsReplay, waitState, watchConsole, withSite,
+  fail, playwrightView, replayPng, sameAsReplay, waitState, watchConsole, withSite,
 } from './page_check.mjs';
 
 const [siteArg, replay, workArg] = process.argv.slice(2);
@@ -104,7 +104,7 @@ await withSite(siteArg, async (browser, url) => {
   const check = async (what) => {
     const r = replayPng(replay, work, f.script, what);
     if (r.status !== 2) fail(`replay should wait for more input: ${r.stderr}`);
-    await sameAsReplay(page, r.png, `touch: ${what}`, work);
+    await sameAsReplay(playwrightView(page), r.png, `touch: ${what}`, work);
   };
   // A mistyped digit taken back, and Shift+Tab on the way to "Berechnen:".
   await f.keys('Return', '2', '.', '8', '8', 'Backspace', 'Return', '4', 'Return');

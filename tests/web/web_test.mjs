@@ -15,6 +15,7 @@ import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { serve, serveStatic } from './browser.mjs';
 import { kEngines, launch } from './engines.mjs';
+import { canvasIndexes, differing, fail, kDiagramMs, sameAsReplay } from './page_check.mjs';
 import { decodePng, decodePngRgba, indexesOfRgba, readPng } from './png.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
@@ -27,12 +28,6 @@ if (!siteArg || !replay || !workArg) {
 const pageShot = rest[0] === '--page-screenshot' ? rest[1] : null;
 const work = path.resolve(workArg);
 mkdirSync(work, { recursive: true });
-// Every wait is bounded, so a broken page fails instead of hanging CI.
-const kDiagramMs = 180000;
-
-function fail(message) {
-  throw new Error(message);
-}
 
 function replayPng(script, name) {
   const scriptPath = path.join(work, `${name}.script`);
@@ -40,37 +35,6 @@ function replayPng(script, name) {
   writeFileSync(scriptPath, script);
   const r = spawnSync(replay, [scriptPath, '-o', png], { encoding: 'utf8' });
   return { status: r.status, png, stderr: r.stderr };
-}
-
-async function canvasIndexes(tab) {
-  const rgba = await tab.eval(() => {
-    const c = document.getElementById('screen');
-    const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
-    let s = '';
-    for (let i = 0; i < d.length; i += 32768) s += String.fromCharCode(...d.subarray(i, i + 32768));
-    return btoa(s);
-  });
-  return indexesOfRgba(Buffer.from(rgba, 'base64'), 640, 480, 'the canvas');
-}
-
-function differing(a, b) {
-  let n = 0;
-  for (let i = 0; i < a.length; ++i) if (a[i] !== b[i]) ++n;
-  return n;
-}
-
-// The canvas catches up when a diagram is done: compare until it matches.
-async function sameAsReplay(tab, expectedPng, what) {
-  const expected = readPng(expectedPng).indexes;
-  const until = Date.now() + kDiagramMs;
-  let diff = -1;
-  while (Date.now() < until) {
-    diff = differing(await canvasIndexes(tab), expected);
-    if (diff === 0) return;
-    await new Promise((resolve) => setTimeout(resolve, 100));
-  }
-  await tab.screenshot(path.join(work, `${what.replace(/\W+/g, '-')}-actual.png`));
-  fail(`${what}: the canvas and kolvaro-replay differ in ${diff} pixels (pictures in ${work})`);
 }
 
 async function waitState(tab, state, timeout = 60000) {
@@ -180,7 +144,7 @@ async function interactive(browser, url, isolated) {
   const check = async (what) => {
     const r = replayPng(d.script, `${engine}-${variant}-${what}`);
     if (r.status !== 2) fail(`replay should wait for more input: ${r.stderr}`);
-    await sameAsReplay(tab, r.png, `${label}: ${what}`);
+    await sameAsReplay(tab, r.png, `${label}: ${what}`, work);
     return r.png;
   };
   await d.point(630, 470);
@@ -385,8 +349,7 @@ async function scriptBytes(tab, url, label) {
     noErrors(tab, `${label} ${name}`);
   }
   // A script that cannot be fetched is named as outside text is: cut and
-  // escaped, so a hostile address cannot reorder or flood the status line;
-  // the program starts without it.
+  // escaped, so a hostile address cannot reorder or flood the status line.
   // (Last on this tab: the browser logs the failed fetch as an error.)
   const hostile = `scripts/missing\u202e${'x'.repeat(60)}.script`;
   await tab.goto(`${url}?script=${encodeURIComponent(hostile)}`);
