@@ -23,6 +23,7 @@
 #include "platform/program_name.h"
 #include "platform/script/pacing_host.h"
 #include "platform/script/recording_host.h"
+#include "platform/script/script_size.h"
 #include "platform/sdl/sdl_host.h"
 #include "platform/utf8_path.h"
 
@@ -173,6 +174,8 @@ int main(int argc, char** argv) {
   // The recording is opened once the window is there: without a display an
   // earlier recording of that name stays as it was.
   std::unique_ptr<kd::platform::os::OutputStream> record_file;
+  const std::string record_header = std::string("# A session of kolvaro-draw ") + KD_VERSION +
+                                    "; replay it with kolvaro-replay FILE.\n";
   if (!record_path.empty()) {
     const std::string shown = kd::platform::printable(record_path);
     try {
@@ -181,9 +184,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "%s: cannot write %s: %s\n", kName, shown.c_str(), e.reason().c_str());
       return 1;
     }
-    const std::string why =
-        record_file->write(std::string("# A session of kolvaro-draw ") + KD_VERSION +
-                           "; replay it with kolvaro-replay FILE.\n");
+    const std::string why = record_file->write(record_header);
     if (!why.empty()) {
       std::fprintf(stderr, "%s: cannot write %s: %s\n", kName, shown.c_str(), why.c_str());
       return 1;
@@ -200,7 +201,10 @@ int main(int argc, char** argv) {
   }
   kd::Beschreibung record{};
   if (!record_file) return kd::RunProgramOn(*played, record).status;
-  kd::platform::RecordingHost recorder(*played, *record_file, record_path);
+  // Kept to what kolvaro-replay reads, so every recording replays; a longer
+  // one stops there, which the status says.
+  kd::platform::RecordingHost recorder(*played, *record_file, record_path,
+                                       kd::platform::kMaxScriptBytes - record_header.size());
   const int status = kd::RunProgramOn(recorder, record).status;
   recorder.finish();
   // The session was asked to be recorded: a recording that stopped is a failure.
