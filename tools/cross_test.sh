@@ -26,6 +26,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source tools/packages.sh
+source tools/parallel_jobs.sh
 
 arch=${1:-}
 # 64-bit Windows: MinGW-w64 and Wine, a script of its own.
@@ -103,32 +104,14 @@ trap 'exit 130' INT TERM
 dpkg-deb -x "$deb" "$unpacked"
 packaged=$(date +%s)
 
-# Runs NAME's command in the background, at most $jobs at once; its output
-# goes to $logs/NAME.log and its status to $logs/NAME.status.
-launch() {
-  local name=$1
-  shift
-  while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n || true; done
-  (
-    set +e
-    "$@" > "$logs/$name.log" 2>&1
-    echo $? > "$logs/$name.status"
-  ) &
-}
-
 # The once-only tests, by test program: the extended type, the diagram and
 # its golden screen, the scripted golden screens (less the example, which the
 # cross-built replay plays below), and the whole diagrams drawn by the
 # production kernel and by the reference. The kernel's other tests run per
 # vector length below.
 once_programs=(extended_test diagram_test golden_test kernel_test)
-(
-  set +e
-  QEMU_CPU=$once_cpu ctest --test-dir "$build" -j "$jobs" --no-tests=error --output-on-failure \
-    -L "^($(IFS='|'; echo "${once_programs[*]}"))\$" -E '^FastKernel\.|typical_run' \
-    > "$logs/once.log" 2>&1
-  echo $? > "$logs/once.status"
-) &
+launch once env QEMU_CPU="$once_cpu" ctest --test-dir "$build" -j "$jobs" --no-tests=error --output-on-failure \
+  -L "^($(IFS='|'; echo "${once_programs[*]}"))\$" -E '^FastKernel\.|typical_run'
 
 # The kernel's differential tests, one program per test and vector length.
 kernel=$build/tests/kernel_test

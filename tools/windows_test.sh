@@ -21,6 +21,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source tools/packages.sh
 source tools/windows_deps.sh
+source tools/parallel_jobs.sh
 
 start=$(date +%s)
 source=$PWD
@@ -151,18 +152,6 @@ mkdir "$app/tests"
 cp "$build"/tests/*.exe "$app/tests/"
 cp -r "$build/tests/fonts" "$app/tests/"
 
-# Runs NAME's command in the background, at most $jobs at once; its output
-# goes to $logs/NAME.log and its status to $logs/NAME.status.
-launch() {
-  local name=$1
-  shift
-  while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n || true; done
-  (
-    set +e
-    "$@" >"$logs/$name.log" 2>&1
-    echo $? >"$logs/$name.status"
-  ) &
-}
 export KD_EMULATOR=$wine_run
 # The tests' own folders (recordings, screenshots, scripts) in it too.
 export TMPDIR=$out KD_E2E_KEEP=$logs/kept
