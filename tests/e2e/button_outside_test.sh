@@ -13,16 +13,14 @@
 set -u
 draw=$1 replay=$2 compare=$3 case=$4
 source "$(dirname "$0")/window_common.sh"
+# Each step: what xdotool does, and the same in the expected script.
+script="$work/input.script" step_pause=0.05
+source "$(dirname "$0")/scripted_input.sh"
 start_xvfb 1600x800
-wm_pid="" other_pid=""
-trap '[ -n "$other_pid" ] && kill "$other_pid"; [ -n "$wm_pid" ] && kill "$wm_pid"; e2e_cleanup' EXIT
+other_pid=""
+trap '[ -n "$other_pid" ] && kill "$other_pid"; e2e_cleanup' EXIT
 if command -v evilwm >/dev/null && command -v xprop >/dev/null; then
-  evilwm -fn fixed >"$work/wm.log" 2>&1 &
-  wm_pid=$!
-  for _ in $(seq 300); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
-    sleep 0.1
-  done
+  start_wm
 fi
 
 # The other window, beside the program's (at scale 1 it spans 480 to 1119).
@@ -39,15 +37,6 @@ done
 recording="$work/recorded.script"
 start_draw --scale 1 --record "$recording"
 
-# Each step: what xdotool does, and the same in the expected script.
-script="$work/input.script"
-: >"$script"
-step() { "$@"; sleep 0.05; }
-point() { step xdotool mousemove --window "$win" "$1" "$2"; echo "move $1 $2" >>"$script"; }
-key() { step xdotool key "$1"; echo "key $1" >>"$script"; }
-text() { step xdotool type --delay 30 "$1"; echo "type $1" >>"$script"; }
-down() { step xdotool mousedown 1; echo "press left" >>"$script"; }
-up() { step xdotool mouseup 1; echo "release left" >>"$script"; }
 # The window must show what the expected script and the recording replay to.
 same() { window_shows "$script" "$1"; window_shows "$recording" "$1, recorded"; }
 
@@ -108,12 +97,7 @@ same "the zoomed diagram"
 # "Ende:" ends the program and its recording with status 0.
 step xdotool mousemove --window "$win" 567 407
 xdotool click 1
-for _ in $(seq 300); do kill -0 "$draw_pid" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$draw_pid" 2>/dev/null && fail "the program did not end on Ende:"
-wait "$draw_pid"
-live=$?
-draw_pid=""
-[ $live -eq 0 ] || fail "exit status $live: $(cat "$work/draw.log")"
+ends_with_0 "Ende:"
 ${KD_EMULATOR:+"$KD_EMULATOR"} "$replay" "$recording" -o "$work/replayed.png" 2>"$work/replay.log"
 status=$?
 [ $status -eq 0 ] || fail "the recording ends with status $status: $(cat "$work/replay.log")"

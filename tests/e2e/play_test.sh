@@ -23,14 +23,6 @@ grep -q "bad.script: script line 1" draw.log || fail "no line named: $(cat draw.
 
 # Until the lesson has played the title says so.
 playing() { xdotool getwindowname "$win" 2>/dev/null | grep -q playing; }
-ends_alone() {
-  for _ in $(seq 300); do kill -0 "$draw_pid" 2>/dev/null || break; sleep 0.1; done
-  kill -0 "$draw_pid" 2>/dev/null && fail "the program did not end ($1)"
-  wait "$draw_pid"
-  live=$?
-  draw_pid=""
-  [ $live -eq 0 ] || fail "exit status $live ($1): $(cat draw.log)"
-}
 
 case $case in
 lesson)
@@ -60,7 +52,7 @@ lesson)
   ;;
 ende)
   start_draw --play "$example" --play-speed fast --record recorded.script
-  ends_alone "the lesson's Ende:"
+  ends_with_0 "the lesson's Ende:"
   "$replay" recorded.script 2>replay.log || fail "the recording ends with status $?: $(cat replay.log)"
   ;;
 closed)
@@ -68,7 +60,7 @@ closed)
   sleep 1
   playing || fail "the slow lesson is not playing"
   kill -TERM "$draw_pid"
-  ends_alone "closed while playing"
+  ends_with_0 "closed while playing"
   [ "$(tail -n 1 recorded.script)" = close ] || fail "the recording does not end by close"
   ;;
 esac

@@ -89,15 +89,10 @@ click 567 382
 same_as_recording "the help page"
 # "Ende:" ends the program with status 0; so must the recording.
 click 567 407
-for _ in $(seq 300); do kill -0 "$draw_pid" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$draw_pid" 2>/dev/null && fail "the program did not end on Ende:"
-wait "$draw_pid"
-live=$?
-draw_pid=""
-[ $live -eq 0 ] || fail "exit status $live: $(cat "$work/draw.log")"
+ends_with_0 "Ende:"
 ${KD_EMULATOR:+"$KD_EMULATOR"} "$replay" "$recording" -o "$work/replayed.png" 2>"$work/replay.log"
 status=$?
-[ $status -eq $live ] || fail "the recording ends with status $status: $(cat "$work/replay.log")"
+[ $status -eq 0 ] || fail "the recording ends with status $status: $(cat "$work/replay.log")"
 # The program ends as the button goes down: that is the recording's last event.
 [ "$(grep -v '^wait' "$recording" | tail -n 2 | tr '\n' ' ')" = "move 567 407 press left " ] ||
   fail "the recording does not end with the Ende: click: $(tail -n 3 "$recording")"

@@ -22,12 +22,7 @@ for when in title diagram; do
       done
     fi
     kill -s "$sig" "$draw_pid"
-    for _ in $(seq 600); do kill -0 "$draw_pid" 2>/dev/null || break; sleep 0.05; done
-    kill -0 "$draw_pid" 2>/dev/null && fail "SIG$sig at the $when did not end the program"
-    wait "$draw_pid"
-    status=$?
-    draw_pid=""
-    [ $status -eq 0 ] || fail "SIG$sig at the $when: status $status: $(cat "$work/draw.log")"
+    ends_with_0 "SIG$sig at the $when"
   done
 done
 echo "signals: passed"

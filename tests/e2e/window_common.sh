@@ -1,17 +1,18 @@
 # Sourced by the window tests after "set -u". Gives a fresh folder $work,
-# removed at exit together with the program ($draw_pid) and the X server
-# ($xvfb_pid) a test started; fail MESSAGE, which keeps the pictures, logs
-# and scripts in ${KD_E2E_KEEP:-/tmp}/kd-e2e-TEST; and start_xvfb SIZE. The
-# home folder is one of $work's, so a screenshot never lands in the
-# machine's own.
+# removed at exit together with the program ($draw_pid), the window manager
+# ($wm_pid) and the X server ($xvfb_pid) a test started; fail MESSAGE, which
+# keeps the pictures, logs and scripts in ${KD_E2E_KEEP:-/tmp}/kd-e2e-TEST;
+# start_xvfb SIZE and start_wm. The home folder is one of $work's, so a
+# screenshot never lands in the machine's own.
 # KD_EMULATOR, when set, runs the programs (Wine for the Windows build).
 work=$(mktemp -d)
 export HOME="$work/home"
 unset XDG_CONFIG_HOME
 mkdir -p "$HOME"
-xvfb_pid="" draw_pid=""
+xvfb_pid="" wm_pid="" draw_pid=""
 e2e_cleanup() {
   [ -n "$draw_pid" ] && { kill -9 "$draw_pid" && wait "$draw_pid"; } 2>/dev/null
+  [ -n "$wm_pid" ] && { kill "$wm_pid" && wait "$wm_pid"; } 2>/dev/null
   [ -n "$xvfb_pid" ] && { kill "$xvfb_pid" && wait "$xvfb_pid"; } 2>/dev/null
   rm -rf "$work"
 }
@@ -55,6 +56,19 @@ start_xvfb() {
     xvfb_pid=""
   done
   fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+}
+
+# Starts a window manager (evilwm) on the display and waits until it is up
+# (up to 30 s); false if it is not. SDL looks for one only when the program
+# starts.
+start_wm() {
+  evilwm -fn fixed >"$work/wm.log" 2>&1 &
+  wm_pid=$!
+  for _ in $(seq 300); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && return 0
+    sleep 0.1
+  done
+  return 1
 }
 
 # The user's pictures folder as this system has it, and a file's name as
@@ -115,4 +129,16 @@ start_draw() {
   (cd "$work" && exec ${KD_EMULATOR:+"$KD_EMULATOR"} "$draw" "$@") 2>"$work/draw.log" &
   draw_pid=$!
   find_window
+}
+
+# ends_with_0 WHAT: waits (up to 30 s) for the program to end, asked to by
+# WHAT, and fails unless it ended with status 0.
+ends_with_0() {
+  local status
+  for _ in $(seq 300); do kill -0 "$draw_pid" 2>/dev/null || break; sleep 0.1; done
+  kill -0 "$draw_pid" 2>/dev/null && fail "the program did not end ($1)"
+  wait "$draw_pid"
+  status=$?
+  draw_pid=""
+  [ $status -eq 0 ] || fail "exit status $status ($1): $(cat "$work/draw.log")"
 }

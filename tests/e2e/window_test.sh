@@ -9,17 +9,12 @@
 set -u
 draw=$1 replay=$2 compare=$3 case=$4
 source "$(dirname "$0")/window_common.sh"
+# Each step: what xdotool does, and the same in the replay script.
+script="$work/input.script" step_pause=0.15
+source "$(dirname "$0")/scripted_input.sh"
 start_xvfb 1024x768
 if [ "$case" = fullscreen_wm ]; then
-  evilwm -fn fixed >"$work/wm.log" 2>&1 &
-  wm_pid=$!
-  trap 'kill "$wm_pid" 2>/dev/null; e2e_cleanup' EXIT
-  # Up before the program starts: SDL looks for a window manager only then.
-  for _ in $(seq 300); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
-    sleep 0.1
-  done
-  xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id" || fail "no window manager: $(cat "$work/wm.log")"
+  start_wm || fail "no window manager: $(cat "$work/wm.log")"
 fi
 
 cd "$work"
@@ -27,16 +22,6 @@ cd "$work"
 # where that leaves the pointer, so those cases compare with it.
 recording="$work/recorded.script"
 start_draw --record "$recording"
-
-# Each step: what xdotool does, and the same in the replay script.
-script="$work/input.script"
-: >"$script"
-step() { "$@"; sleep 0.15; }
-point() { step xdotool mousemove --window "$win" "$1" "$2"; echo "move $1 $2" >>"$script"; }
-key() { step xdotool key "$1"; echo "key $1" >>"$script"; }
-text() { step xdotool type --delay 30 "$1"; echo "type $1" >>"$script"; }
-down() { step xdotool mousedown 1; echo "press left" >>"$script"; }
-up() { step xdotool mouseup 1; echo "release left" >>"$script"; }
 
 # The window must show what the replay of the input so far shows.
 same_as_replay() { window_shows "$script" "$1"; }
@@ -98,10 +83,5 @@ xdotool getwindowname "$win" | grep -qF "$(shown_name "$pictures/Kolvaro-Draw")"
 # "Ende:" ends the program with status 0.
 step xdotool mousemove --window "$win" 567 407
 xdotool mousedown 1; sleep 0.15; xdotool mouseup 1
-for _ in $(seq 300); do kill -0 "$draw_pid" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$draw_pid" 2>/dev/null && fail "the program did not end on Ende:"
-wait "$draw_pid"
-status=$?
-draw_pid=""
-[ $status -eq 0 ] || fail "exit status $status: $(cat "$work/draw.log")"
+ends_with_0 "Ende:"
 echo "window test $case: passed"
