@@ -273,12 +273,53 @@ std::vector<BoundaryCase> power_of_two_cases() {
   return cases;
 }
 
+// Steps where rounding r*x to 64 bits first moves the product across a
+// midpoint between doubles, or to within 4h of one: the kernel multiplies
+// the exact r*x, so there only its window keeps it right. With r = R * 2^-39
+// or 2^-38 (40-bit R) and x = X * 2^-32, r*x has 71 or 72 bits.
+std::vector<BoundaryCase> inner_rounding_cases() {
+  std::mt19937_64 rng(72);
+  int found[kFar][2] = {};
+  std::vector<BoundaryCase> cases;
+  for (int trial = 0; trial < 4000000 && cases.size() < 24; ++trial) {
+    const std::uint64_t big_r = (rng() & ((1ull << 40) - 1)) | (1ull << 39);
+    const std::uint64_t big_x = (rng() & 0xFFFFFFFFull) | (1ull << 31);
+    const numeric::U128 p = static_cast<numeric::U128>(big_r) * big_x;
+    const int drop = (p >> 71) != 0 ? 8 : 7;
+    const numeric::U128 unit = static_cast<numeric::U128>(1) << drop;
+    const numeric::U128 rest = p & (unit - 1);
+    if (rest == 0) continue;
+    numeric::U128 p64 = p - rest;
+    if (rest > unit / 2 || (rest == unit / 2 && ((p >> drop) & 1) != 0)) p64 += unit;
+    const std::uint64_t q = (std::uint64_t{1} << 32) - big_x;
+    bool above = false, odd = false;
+    const Distance dist = distance(p64 * q, above, odd);
+    if (dist >= kDoubt) continue;
+    // Which side of its midpoint the product of the exact r*x lies on.
+    bool exact_above = false;
+    distance(p * q, exact_above, odd);
+    const bool crossed = dist == kAt || exact_above != above;
+    int& count = found[dist][crossed];
+    if (count == 3) continue;
+    ++count;
+    const int scale = trial % 2 == 0 ? -39 : -38;
+    cases.push_back({std::ldexp(static_cast<double>(big_r), scale),
+                     std::ldexp(static_cast<double>(big_x), -32)});
+  }
+  return cases;
+}
+
 TEST(FastKernel, StepsAtTheHalfUlpBoundaryOfTheSignificand) {
   std::vector<BoundaryCase> cases = boundary_cases();
   ASSERT_EQ(cases.size(), kBoundaryCases) << "the search found too few cases";
   const std::vector<BoundaryCase> powers = power_of_two_cases();
   ASSERT_EQ(powers.size(), 12u) << "the search found too few cases";
   cases.insert(cases.end(), powers.begin(), powers.end());
+  const std::vector<BoundaryCase> inner = inner_rounding_cases();
+  // Three of each but crossings 2h or more away: rounding r*x moves the
+  // product by less than 2h, so there are none.
+  ASSERT_EQ(inner.size(), 15u) << "the search found too few cases";
+  cases.insert(cases.end(), inner.begin(), inner.end());
   on_every_target([&] {
     for (const BoundaryCase& c : cases) {
       // Enough lanes for the blocked path, the case among plain neighbours.

@@ -1,15 +1,13 @@
 // The production orbit kernel. Each step y = RN53(RN64(RN64(r*x) * (1-x)))
 // is done in double arithmetic with fused multiply-adds:
-//  - r*x exactly as ph + pl; RN64 of it is ph plus pl rounded to the 64-bit
-//    grid of ph's binade, which adding and subtracting 1.5 * 2^(E-11) does
-//    (ties to even included);
+//  - r*x exactly as ph + pl;
 //  - 1 - x is exact as qh + ql for 2^-11 <= x < 1;
-//  - the product of the two pairs is had to about 2^-100 with three FMAs,
-//    and rounding it once to double gives the double-rounded result unless
-//    it lies within half a 64-bit ulp of a midpoint between doubles.
-// Lanes near a midpoint, outside that range of x, or where a power of two
-// makes the binade ambiguous, take that one step from the reference. So
-// every lane gets the reference's bits.
+//  - the product of the two pairs is had to about 2^-100 with three FMAs.
+// The two roundings to 64 bits move the product by less than 3/4096 of a
+// double ulp, so rounding it once to double gives the reference's double
+// unless it lies that near a midpoint between doubles. Lanes near one, or
+// outside that range of x, take that one step from the reference. So every
+// lane gets the reference's bits.
 
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "diagram/orbit_fast.cpp"
@@ -44,9 +42,6 @@ using V = hn::Vec<D>;
 using M = hn::Mask<D>;
 
 constexpr size_t kMaxLanes = HWY_MAX_BYTES / sizeof(double);
-constexpr std::uint64_t kExponent = 0x7FF0000000000000ull;
-// Exponent field of ph minus these bits is 1.5 * 2^(E-11).
-constexpr std::uint64_t kGridOffset = (std::uint64_t{11} << 52) - (std::uint64_t{1} << 51);
 constexpr double kWiden = 1 + 0x1p-9;
 constexpr double kNarrow = 1 - 0x1p-9;
 constexpr double kLowest = 0x1p-11;
@@ -56,30 +51,27 @@ constexpr double kLowest = 0x1p-11;
 // Without kCheckRange the caller knows every x lies in [2^-11, 1).
 template <bool kCheckRange>
 HWY_INLINE V Step(D d, V r, V x, M& flag) {
-  const DU du;
   const V one = hn::Set(d, 1.0);
   const V ph = hn::Mul(r, x);
   const V pl = hn::MulSub(r, x, ph);
-  // 1.5 * 2^(E-11) for ph in [2^E, 2^(E+1)): its exponent field minus 11,
-  // plus the half bit of the mantissa.
-  const auto ph_exp = hn::And(hn::BitCast(du, ph), hn::Set(du, kExponent));
-  const V c = hn::BitCast(d, hn::Sub(ph_exp, hn::Set(du, kGridOffset)));
-  const V al = hn::Sub(hn::Add(pl, c), c);
   const V qh = hn::Sub(one, x);
   const V ql = hn::Sub(hn::Sub(one, qh), x);
   const V zh = hn::Mul(ph, qh);
-  V t = hn::MulSub(ph, qh, zh);
-  t = hn::MulAdd(ph, ql, t);
-  // al, the longest chain, comes last, so the step's latency is shorter.
-  t = hn::MulAdd(al, qh, t);
+  // The small terms are summed beside zh's error, not after it, so the
+  // step's chain is one addition shorter than three FMAs in a row.
+  const V lo = hn::MulAdd(pl, qh, hn::Mul(ph, ql));
+  const V t = hn::Add(hn::MulSub(ph, qh, zh), lo);
   // Near a midpoint m of the double grid: m lies between zh + t scaled by
   // 1 - 2^-9 and by 1 + 2^-9, so the two roundings differ. m is at least
   // half a double ulp u (of m's binade) from zh, so |t| is nearly that, and
   // the window reaches 2^-10 u to either side. It has to cover the 64-bit
-  // rounding of the product (2^-12 u), and, where ph is a power of two and
-  // r*x lies just below it, the 64-bit grid of the binade above that al was
-  // rounded to (2^-11 u more). Where the two agree, the product rounded
-  // twice, as the reference does, gives the same double.
+  // rounding of the product (2^-12 u) and that of r*x, which the product
+  // here leaves out: half a 64-bit ulp of r*x, times 1 - x, is less than
+  // 2^-64 of the product, 2^-11 u. Where the two agree, the product rounded
+  // twice, as the reference does, gives the same double. (Rounding r*x to
+  // 64 bits here, as the reference does, took four more instructions a
+  // step and left the window as wide: ph a power of two with r*x just
+  // below it has the grid of the binade below.)
   const V y = hn::MulAdd(t, hn::Set(d, kWiden), zh);
   flag = hn::Ne(y, hn::MulAdd(t, hn::Set(d, kNarrow), zh));
   if (kCheckRange) {
@@ -129,12 +121,13 @@ HWY_INLINE V Advance(D d, double r, V vr, V x) {
 
 // The orbits interleaved in a block, each a vector variable of its own
 // (vectors of sizeless types, as on SVE, cannot form arrays): KD_ORBITS(F)
-// applies F to each one's number. Five hide the latency of the step's
-// chain: with AVX2, 3 or 6 are slower and 4 is 6 % slower; with AVX-512
-// and its 32 registers, 8 are no faster, 6 and 10 slower.
+// applies F to each one's number. Ten keep the FMA units busy through the
+// step's chain (about 19 cycles): with AVX-512 8 are as fast and 5 and 12
+// slower; with AVX2, whose 16 registers make ten spill, 5 are 20 % and 8
+// 10 % slower.
 #undef KD_ORBITS
-#define KD_ORBITS(F) F(0) F(1) F(2) F(3) F(4)
-constexpr int kOrbits = 5;
+#define KD_ORBITS(F) F(0) F(1) F(2) F(3) F(4) F(5) F(6) F(7) F(8) F(9)
+constexpr int kOrbits = 10;
 
 // `count` steps of the block's orbits.
 #define KD_ORBIT_REF(k) , V& x##k
