@@ -5,13 +5,12 @@
 // of 26 bits, whose products are exact, and the rounding error of a*b is
 //   ((ah*bh - p) + ah*bl + al*bh) + al*bl      with p = RN(a*b),
 // every operation exact as long as nothing overflows or underflows.
-//  - r*x exactly as ph + pl; RN64 of it is ph plus pl rounded to the 64-bit
-//    grid of ph's binade, which adding and subtracting 1.5 * 2^(E-11) does;
+//  - r*x exactly as ph + pl;
 //  - 1 - x is exact as qh + ql for 2^-11 <= x < 1;
-//  - ph*qh exactly, plus al*qh and ph*ql rounded: the product of the pairs to
-//    about 2^-100, and rounding it once to double gives the double-rounded
-//    result unless it lies within half a 64-bit ulp of a midpoint between
-//    doubles.
+//  - ph*qh exactly, plus pl*qh and ph*ql rounded: the product of the pairs to
+//    about 2^-100. The two roundings to 64 bits move it by less than 3/4096
+//    of a double ulp, so rounding it once to double gives the reference's
+//    double unless it lies that near a midpoint between doubles.
 // Lanes near a midpoint or outside that range of x take that step from the
 // reference, as in the native kernel, whose certainty test this is. The column
 // check keeps r where the splits cannot overflow (|r| < 2^990, so |ph| <
@@ -40,7 +39,6 @@ struct Lanes {
   static constexpr std::size_t kCount = 2;
   static constexpr const char* kName = "WASM SIMD128";
   static V splat(double d) { return wasm_f64x2_splat(d); }
-  static V splat_bits(std::uint64_t u) { return wasm_i64x2_splat(static_cast<std::int64_t>(u)); }
   static V load(const double* p) { return wasm_v128_load(p); }
   static void store(double* p, V v) { wasm_v128_store(p, v); }
   static void store_bits(std::uint64_t* p, V v) { wasm_v128_store(p, v); }
@@ -50,9 +48,7 @@ struct Lanes {
   static V lt(V a, V b) { return wasm_f64x2_lt(a, b); }
   static V ne(V a, V b) { return wasm_f64x2_ne(a, b); }
   static V pmin(V a, V b) { return wasm_f64x2_pmin(a, b); }  // b < a ? b : a
-  static V bits_and(V a, V b) { return wasm_v128_and(a, b); }
   static V bits_or(V a, V b) { return wasm_v128_or(a, b); }
-  static V bits_sub(V a, V b) { return wasm_i64x2_sub(a, b); }
   static V select(V mask, V yes, V no) { return wasm_v128_bitselect(yes, no, mask); }
   static bool any(V mask) { return wasm_v128_any_true(mask); }
 };
@@ -68,7 +64,6 @@ struct Lanes {
   static V v(double d) { return kd::bit_cast<V>(d); }
   static V mask(bool b) { return b ? ~V{0} : V{0}; }
   static V splat(double d) { return v(d); }
-  static V splat_bits(std::uint64_t u) { return u; }
   static V load(const double* p) { return v(*p); }
   static void store(double* p, V x) { *p = f(x); }
   static void store_bits(std::uint64_t* p, V x) { *p = x; }
@@ -78,9 +73,7 @@ struct Lanes {
   static V lt(V a, V b) { return mask(f(a) < f(b)); }
   static V ne(V a, V b) { return mask(f(a) != f(b)); }
   static V pmin(V a, V b) { return f(b) < f(a) ? b : a; }
-  static V bits_and(V a, V b) { return a & b; }
   static V bits_or(V a, V b) { return a | b; }
-  static V bits_sub(V a, V b) { return a - b; }
   static V select(V m, V yes, V no) { return (yes & m) | (no & ~m); }
   static bool any(V m) { return m != 0; }
 };
@@ -90,9 +83,6 @@ struct Lanes {
 using L = Lanes;
 using V = L::V;
 
-constexpr std::uint64_t kExponent = 0x7FF0000000000000ull;
-// Exponent field of ph minus these bits is 1.5 * 2^(E-11).
-constexpr std::uint64_t kGridOffset = (std::uint64_t{11} << 52) - (std::uint64_t{1} << 51);
 constexpr double kWiden = 1 + 0x1p-9;
 constexpr double kNarrow = 1 - 0x1p-9;
 constexpr double kLowest = 0x1p-11;
@@ -128,27 +118,20 @@ struct Column {
 // One step on all lanes; `flag` marks lanes whose result is not certain.
 inline V step(const Column& c, V x, V& flag) {
   const V one = L::splat(1.0);
-  const V exponent = L::splat_bits(kExponent);
   const V ph = L::mul(c.vr, x);
   const V pl = product_error(c.rs, split(x), ph);
-  // 1.5 * 2^(E-11) for ph in [2^E, 2^(E+1)): its exponent field minus 11,
-  // plus the half bit of the mantissa.
-  const V ph_exp = L::bits_and(ph, exponent);
-  const V grid = L::bits_sub(ph_exp, L::splat_bits(kGridOffset));
-  const V al = L::sub(L::add(pl, grid), grid);
   const V qh = L::sub(one, x);
   const V ql = L::sub(L::sub(one, qh), x);
   const V zh = L::mul(ph, qh);
   V t = product_error(split(ph), split(qh), zh);
-  t = L::add(t, L::mul(al, qh));
+  t = L::add(t, L::mul(pl, qh));
   t = L::add(t, L::mul(ph, ql));
   // Near a midpoint m of the double grid: m lies between zh + t scaled by
   // 1 - 2^-9 and by 1 + 2^-9, so the two roundings differ. m is at least
   // half a double ulp u (of m's binade) from zh, so |t| is nearly that, and
   // the window reaches 2^-10 u to either side. It has to cover the 64-bit
-  // rounding of the product (2^-12 u), and, where ph is a power of two and
-  // r*x lies just below it, the 64-bit grid of the binade above that al was
-  // rounded to (2^-11 u more); the roundings in t and in scaling it move
+  // rounding of the product (2^-12 u) and that of r*x, which the product
+  // here leaves out (less than 2^-11 u); the roundings in t and in scaling it move
   // the window by about 2^-50 u. zh + t lies between the two, so where they
   // agree it rounds to the same double, which the product rounded twice,
   // as the reference does, gives too.
