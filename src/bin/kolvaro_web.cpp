@@ -61,40 +61,6 @@ std::uint64_t session_cap(const kd::platform::WebHost& host) {
   return wish == 0 ? most : std::clamp<std::uint64_t>(wish, 1024, most);
 }
 
-class SessionWatch : public kd::platform::HostWrapper {
- public:
-  SessionWatch(kd::platform::RecordingHost& recorder, kd::platform::WebHost& page,
-               std::uint64_t cap)
-      // As a Host: HostWrapper's copy constructor would take the recorder's inner host.
-      : HostWrapper(static_cast<kd::platform::Host&>(recorder)),
-        recorder_(recorder),
-        page_(page),
-        cap_(cap) {}
-  void start(kd::platform::Machine& m) override {
-    HostWrapper::start(m);
-    check();
-  }
-  void pump(kd::platform::Machine& m, kd::platform::PumpReason reason) override {
-    HostWrapper::pump(m, reason);
-    check();
-  }
-  void wait(kd::platform::Machine& m) override {
-    HostWrapper::wait(m);
-    check();
-  }
-
- private:
-  void check() {
-    if (told_ || !recorder_.full()) return;
-    told_ = true;
-    page_.session_full(cap_);
-  }
-  kd::platform::RecordingHost& recorder_;
-  kd::platform::WebHost& page_;
-  std::uint64_t cap_;
-  bool told_ = false;
-};
-
 }  // namespace
 
 int main() {
@@ -122,9 +88,9 @@ int main() {
       const std::uint64_t cap = session_cap(host);
       kd::platform::RecordingHost recorder(host, *session, "the page's session",
                                            cap - header.size());
-      SessionWatch watch(recorder, host, cap);
+      recorder.on_full([&host, cap] { host.session_full(cap); });
       kd::Beschreibung record{};
-      const kd::RunOutcome outcome = kd::RunProgramOn(*machine, watch, record);
+      const kd::RunOutcome outcome = kd::RunProgramOn(*machine, recorder, record);
       recorder.finish();
       status = outcome.input_ran_out ? 2 : outcome.status;
       message = outcome.input_ran_out ? outcome.why

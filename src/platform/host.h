@@ -47,6 +47,11 @@ class Host {
 class HostWrapper : public Host {
  public:
   explicit HostWrapper(Host& inner) : inner_(inner) {}
+  // Not copyable: HostWrapper(another_wrapper) would otherwise be a copy
+  // and wrap the other's inner host, skipping the other; to wrap a wrapper,
+  // pass it as a Host&.
+  HostWrapper(const HostWrapper&) = delete;
+  HostWrapper& operator=(const HostWrapper&) = delete;
   void start(Machine& m) override { inner_.start(m); }
   void pump(Machine& m, PumpReason reason) override { inner_.pump(m, reason); }
   void wait(Machine& m) override { inner_.wait(m); }

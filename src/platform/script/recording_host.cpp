@@ -68,6 +68,7 @@ void RecordingHost::write_pending() {
     full_ = true;
     std::fprintf(stderr, "%s: recording to %s stopped: the script would pass %llu bytes\n",
                  program_name(), printable(name_).c_str(), static_cast<unsigned long long>(limit_));
+    if (on_full_) on_full_();
   }
   if (ok_) {
     const std::string why = out_.write(pending_);

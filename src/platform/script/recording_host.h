@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <utility>
 
 #include "platform/host.h"
 #include "platform/os/write_file.h"
@@ -37,6 +39,8 @@ class RecordingHost : public HostWrapper {
   bool ok() const { return ok_; }
   // True once recording has stopped at the limit.
   bool full() const { return full_; }
+  // Called once, when recording stops at the limit.
+  void on_full(std::function<void()> f) { on_full_ = std::move(f); }
 
  private:
   // What a host can change in the machine.
@@ -65,6 +69,7 @@ class RecordingHost : public HostWrapper {
   std::uint64_t written_ = 0;  // bytes written so far
   bool ok_ = true;
   bool full_ = false;
+  std::function<void()> on_full_;
   bool busy_ = false;                  // in a computation's pump
   std::uint64_t screen_at_input_ = 0;  // the screen's count of changes at the last input pump
 };
