@@ -30,8 +30,6 @@
 namespace {
 
 constexpr char kName[] = "kolvaro-draw";
-// A lesson is a script a person wrote or recorded: far below this.
-constexpr std::size_t kMaxLessonBytes = std::size_t{64} << 20;
 
 constexpr char kEpilogue[] =
     "Keys the window keeps for itself:\n"
@@ -146,7 +144,7 @@ int main(int argc, char** argv) {
   if (!play_path.empty()) {
     try {
       const std::vector<unsigned char> bytes =
-          kd::platform::os::read_regular_file(play_path, kMaxLessonBytes);
+          kd::platform::os::read_regular_file(play_path, kd::platform::kMaxScriptBytes);
       lesson_text.assign(bytes.begin(), bytes.end());
       kd::platform::parse_script(lesson_text);
     } catch (const std::exception& e) {

@@ -135,11 +135,7 @@ void PacingHost::pump(Machine& m, PumpReason reason) {
   // closed during it closes where the screen is as the window's was.
   if (reason == PumpReason::kBusy) {
     inner_.idle(m, 0);
-    const ScriptEvent& e = events_[next_];
-    if (e.kind == ScriptEvent::Kind::kClose && e.screen_changes >= 0 &&
-        m.fb.generation() - screen_at_input_ >= static_cast<std::uint64_t>(e.screen_changes)) {
-      deliver(m);
-    }
+    if (closes_while_busy(events_[next_], m, screen_at_input_)) deliver(m);
     return;
   }
   screen_at_input_ = m.fb.generation();

@@ -96,6 +96,11 @@ bool is_input(const ScriptEvent& e) {
   return e.kind != ScriptEvent::Kind::kIdle && e.kind != ScriptEvent::Kind::kClose;
 }
 
+bool closes_while_busy(const ScriptEvent& e, const Machine& m, std::uint64_t screen_at_input) {
+  return e.kind == ScriptEvent::Kind::kClose && e.screen_changes >= 0 &&
+         m.fb.generation() - screen_at_input >= static_cast<std::uint64_t>(e.screen_changes);
+}
+
 // The event a key, typing, move, press or release step hands the machine;
 // typed is how many of a text's characters went before.
 HostEvent host_event(const ScriptEvent& e, std::uint32_t typed) {
@@ -253,12 +258,7 @@ void ScriptHost::pump(Machine& m, PumpReason reason) {
   // pumps where the screen is as the window's was.
   if (reason == PumpReason::kBusy) {
     ++busy_pumps_;
-    if (!finished() && events_[next_].kind == ScriptEvent::Kind::kClose &&
-        events_[next_].screen_changes >= 0 &&
-        m.fb.generation() - screen_at_input_ >=
-            static_cast<std::uint64_t>(events_[next_].screen_changes)) {
-      deliver(m);
-    }
+    if (!finished() && closes_while_busy(events_[next_], m, screen_at_input_)) deliver(m);
     return;
   }
   screen_at_input_ = m.fb.generation();

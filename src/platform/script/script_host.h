@@ -92,4 +92,9 @@ std::optional<KeyStroke> typed_key(unsigned char c);
 bool is_input(const ScriptEvent& e);
 HostEvent host_event(const ScriptEvent& e, std::uint32_t typed);
 
+// Whether e is a "close N" due at a computation's pump: the screen has
+// changed N times since the last pump that could deliver input (a count
+// taken there as screen_at_input).
+bool closes_while_busy(const ScriptEvent& e, const Machine& m, std::uint64_t screen_at_input);
+
 }  // namespace kd::platform
