@@ -336,6 +336,36 @@ TEST(FastKernel, StepsAtTheHalfUlpBoundaryOfTheSignificand) {
   });
 }
 
+// The kernel goes on from a flagged step's likelier value and checks it a
+// little later. In these cases the likelier value is wrong (rounding r*x
+// moves the product across the midpoint) at the first step: orbits of
+// every length up to past two bursts, the case in three vectors of a block,
+// must still match the reference, whether the check falls inside the
+// orbit or after its last step.
+TEST(FastKernel, OrbitsGoOnRightFromAWrongFirstStep) {
+  const std::vector<BoundaryCase> cases = inner_rounding_cases();
+  on_every_target([&] {
+    for (const BoundaryCase& c : cases) {
+      std::vector<double> x(256, 0.6), fast(256);
+      const std::size_t lanes[] = {5, 37, 79, 255};
+      for (std::size_t lane : lanes) x[lane] = c.x;
+      for (int steps = 1; steps <= 20; ++steps) {
+        orbit_fast_steps(c.r, x.data(), fast.data(), x.size(), steps);
+        double ref = c.x, plain = 0.6;
+        for (int s = 0; s < steps; ++s) {
+          ref = orbit_reference_step(c.r, ref);
+          plain = orbit_reference_step(c.r, plain);
+        }
+        for (std::size_t lane : lanes) {
+          ASSERT_TRUE(same(fast[lane], ref)) << std::hexfloat << "r=" << c.r << " x=" << c.x
+                                             << " steps=" << steps << " lane=" << lane;
+        }
+        ASSERT_TRUE(same(fast[0], plain)) << "steps=" << steps;
+      }
+    }
+  });
+}
+
 // Whole orbits of the level-2 seeds for r = 4, r = 1 and random r of the
 // diagram's range: 12 columns unless KD_KERNEL_COLUMNS says otherwise. The
 // reference runs once per column.

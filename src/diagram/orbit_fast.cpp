@@ -6,13 +6,17 @@
 // The two roundings to 64 bits move the product by less than 3/4096 of a
 // double ulp, so rounding it once to double gives the reference's double
 // unless it lies that near a midpoint between doubles. Lanes near one, or
-// outside that range of x, take that one step from the reference. So every
+// outside that range of x, are checked against the reference a little
+// later, and their orbits redone from there where it differs. So every
 // lane gets the reference's bits.
 
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "diagram/orbit_fast.cpp"
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "diagram/orbit.h"
 #include "diagram/reference_step.h"
@@ -42,8 +46,9 @@ using V = hn::Vec<D>;
 using M = hn::Mask<D>;
 
 constexpr size_t kMaxLanes = HWY_MAX_BYTES / sizeof(double);
-constexpr double kWiden = 1 + 0x1p-9;
-constexpr double kNarrow = 1 - 0x1p-9;
+// 1 +- 25/16384: see Step.
+constexpr double kWiden = 1 + 0x1.9p-10;
+constexpr double kNarrow = 1 - 0x1.9p-10;
 constexpr double kLowest = 0x1p-11;
 
 // One step on all lanes; `flag` marks lanes whose result is not certain.
@@ -61,19 +66,23 @@ HWY_INLINE V Step(D d, V r, V x, M& flag) {
   // step's chain is one addition shorter than three FMAs in a row.
   const V lo = hn::MulAdd(pl, qh, hn::Mul(ph, ql));
   const V t = hn::Add(hn::MulSub(ph, qh, zh), lo);
-  // Near a midpoint m of the double grid: m lies between zh + t scaled by
-  // 1 - 2^-9 and by 1 + 2^-9, so the two roundings differ. m is at least
-  // half a double ulp u (of m's binade) from zh, so |t| is nearly that, and
-  // the window reaches 2^-10 u to either side. It has to cover the 64-bit
-  // rounding of the product (2^-12 u) and that of r*x, which the product
-  // here leaves out: half a 64-bit ulp of r*x, times 1 - x, is less than
-  // 2^-64 of the product, 2^-11 u. Where the two agree, the product rounded
-  // twice, as the reference does, gives the same double. (Rounding r*x to
-  // 64 bits here, as the reference does, took four more instructions a
-  // step and left the window as wide: ph a power of two with r*x just
-  // below it has the grid of the binade below.)
-  const V y = hn::MulAdd(t, hn::Set(d, kWiden), zh);
-  flag = hn::Ne(y, hn::MulAdd(t, hn::Set(d, kNarrow), zh));
+  // zh + t rounded once is the reference's double unless the product lies
+  // too near a midpoint m of the double grid for the roundings the
+  // reference does; then it is the likelier of the two. Near m, m lies
+  // between zh + t scaled by 1 - 25/16384 and by 1 + 25/16384, so their
+  // roundings differ: m is at least half its grid's ulp g from zh, so |t|
+  // is nearly that, and the window reaches 3.12/4096 g to either side. It
+  // has to cover the 64-bit rounding of the product (1/4096 g) and that of
+  // r*x, which the product here leaves out: half a 64-bit ulp of r*x, times
+  // 1 - x, is less than 2^-64 of the product, 2/4096 g. That leaves 4 % for
+  // the roundings in t (about 2^-53 g) and for |t| short of g/2 by the
+  // 3/4096 g. Where the two agree, the product rounded twice, as the
+  // reference does, gives the same double. (Rounding r*x to 64 bits here,
+  // as the reference does, took four more instructions a step and left the
+  // window as wide: ph a power of two with r*x just below it has the grid
+  // of the binade below.)
+  const V y = hn::Add(zh, t);
+  flag = hn::Ne(hn::MulAdd(t, hn::Set(d, kWiden), zh), hn::MulAdd(t, hn::Set(d, kNarrow), zh));
   if (kCheckRange) {
     // With r in the range OrbitColumn checks, 2^-11 <= x < 1 keeps ph and y
     // normal and far from overflow. The test min(x, 1 - x) < 2^-11 also
@@ -129,27 +138,119 @@ HWY_INLINE V Advance(D d, double r, V vr, V x) {
 #define KD_ORBITS(F) F(0) F(1) F(2) F(3) F(4) F(5) F(6) F(7) F(8) F(9)
 constexpr int kOrbits = 10;
 
+// Flagged steps are checked late. A branch on the flags of the step just
+// taken waits for the end of that step's chain of operations, and by then
+// the processor has fetched far ahead, all of it thrown away when the
+// branch goes the unlikely way, in one step of eight (about 150 cycles
+// each time). So the orbits go on with the value each step has, which
+// the reference gives too for five flagged lanes in six, and the flags of
+// a step are looked at kLag steps later, long known: a branch on them that
+// goes the unlikely way costs little, and the check itself holds nothing
+// up. A lane found wrong has its vector's steps redone from its input,
+// kept in the ring for that. kLag 2 was the fastest: with AVX-512 1 and 3
+// took 2 % longer, 5 1 %.
+constexpr int kLag = 2;
+constexpr int kRing = 4;  // more than kLag steps kept, a power of two
+struct Late {
+  HWY_ALIGN double input[kRing][kOrbits * kMaxLanes];  // each step's values
+  uint8_t flags[kRing][kOrbits][8];                    // its flags' mask bits
+  bool any[kRing];                                     // whether it has any
+};
+
+// The flags of vector k at step `from` of a burst, as a word: bit i for
+// lane i.
+HWY_INLINE uint64_t FlagWord(const Late& late, int from, int k, size_t lanes) {
+  uint64_t bits = 0;
+  for (size_t byte = 0; byte < (lanes + 7) / 8; ++byte) {
+    bits |= uint64_t{late.flags[from % kRing][k][byte]} << (8 * byte);
+  }
+  return bits;
+}
+
+// Checks the flagged lanes of step `from` of a burst against the reference
+// step; the orbits have gone on to step `upto`, whose inputs are in the
+// ring too. Returns the vectors that went on from a wrong value, redone
+// up to `upto` into `fixed`. The check is done lane by lane: its branches
+// follow flags known for a while, and nothing waits for its result.
+HWY_INLINE uint32_t Check(D d, double r, V vr, Late& late, int from, int upto, double* fixed) {
+  const size_t lanes = hn::Lanes(d);
+  const double* in = late.input[from % kRing];
+  const double* went = late.input[(from + 1) % kRing];
+  uint32_t which = 0;
+  for (int k = 0; k < kOrbits; ++k) which |= uint32_t{FlagWord(late, from, k, lanes) != 0} << k;
+  uint32_t wrong = 0;
+  while (which != 0) {
+    const int k = std::countr_zero(which);
+    which &= which - 1;
+    for (uint64_t bits = FlagWord(late, from, k, lanes); bits != 0; bits &= bits - 1) {
+      const size_t i = k * lanes + static_cast<size_t>(std::countr_zero(bits));
+      if (std::bit_cast<uint64_t>(reference_step(r, in[i])) != std::bit_cast<uint64_t>(went[i])) {
+        wrong |= 1u << k;
+        break;
+      }
+    }
+  }
+  for (uint32_t redo = wrong; redo != 0; redo &= redo - 1) {
+    const int k = std::countr_zero(redo);
+    const V x = hn::Load(d, in + k * lanes);
+    M unused;
+    V y = Repair(d, r, x, Step<true>(d, vr, x, unused),
+                 hn::LoadMaskBits(d, late.flags[from % kRing][k]));
+    // The steps after are redone too, so their flags no longer apply.
+    for (int s = from + 1; s < upto; ++s) {
+      std::memset(late.flags[s % kRing][k], 0, sizeof late.flags[0][0]);
+      y = Advance(d, r, vr, y);
+    }
+    hn::Store(y, d, fixed + k * lanes);
+  }
+  return wrong;
+}
+
 // `count` steps of the block's orbits.
 #define KD_ORBIT_REF(k) , V& x##k
 template <bool kCheckRange>
-HWY_INLINE void Burst(D d, double r, V vr, int count KD_ORBITS(KD_ORBIT_REF)) {
+HWY_INLINE void Burst(D d, double r, V vr, int count, Late& late KD_ORBITS(KD_ORBIT_REF)) {
+  const size_t lanes = hn::Lanes(d);
+  HWY_ALIGN double fixed[kOrbits * kMaxLanes];
+  // Copies, so that the compiler keeps them in registers.
+#define KD_COPY(k) V v##k = x##k;
+  KD_ORBITS(KD_COPY)
+#define KD_FIX(k) \
+  if (wrong & (1u << (k))) v##k = hn::Load(d, fixed + (k)*lanes);
   for (int b = 0; b < count; ++b) {
-#define KD_STEP(k) \
-  M f##k;          \
-  V y##k = Step<kCheckRange>(d, vr, x##k, f##k);
+    double* in = late.input[b % kRing];
+#define KD_STEP(k)                             \
+  hn::Store(v##k, d, in + (k)*lanes);          \
+  M f##k;                                      \
+  v##k = Step<kCheckRange>(d, vr, v##k, f##k); \
+  hn::StoreMaskBits(d, f##k, late.flags[b % kRing][k]);
     KD_ORBITS(KD_STEP)
-    // One test for all: repairs are rare.
     M any = f0;
 #define KD_ANY(k) any = hn::Or(any, f##k);
     KD_ORBITS(KD_ANY)
-    if (HWY_UNLIKELY(!hn::AllFalse(d, any))) {
-#define KD_REPAIR(k) \
-  if (!hn::AllFalse(d, f##k)) y##k = Repair(d, r, x##k, y##k, f##k);
-      KD_ORBITS(KD_REPAIR)
+    late.any[b % kRing] = !hn::AllFalse(d, any);
+    const int from = b - kLag;
+    if (from >= 0 && HWY_UNLIKELY(late.any[from % kRing])) {
+      const uint32_t wrong = Check(d, r, vr, late, from, b + 1, fixed);
+      if (HWY_UNLIKELY(wrong != 0)) {
+        KD_ORBITS(KD_FIX)
+      }
     }
-#define KD_TAKE(k) x##k = y##k;
-    KD_ORBITS(KD_TAKE)
   }
+  // The last steps' checks, with the values they went on to in the ring.
+  double* last = late.input[count % kRing];
+#define KD_KEEP(k) hn::Store(v##k, d, last + (k)*lanes);
+  KD_ORBITS(KD_KEEP)
+  for (int from = count > kLag ? count - kLag : 0; from < count; ++from) {
+    if (HWY_UNLIKELY(late.any[from % kRing])) {
+      const uint32_t wrong = Check(d, r, vr, late, from, count, fixed);
+      if (HWY_UNLIKELY(wrong != 0)) {
+        KD_ORBITS(KD_FIX)
+      }
+    }
+  }
+#define KD_BACK(k) x##k = v##k;
+  KD_ORBITS(KD_BACK)
 }
 
 void OrbitColumn(double r, const double* seeds, double* out, size_t n, int steps) {
@@ -174,6 +275,8 @@ void OrbitColumn(double r, const double* seeds, double* out, size_t n, int steps
   // keep the block from ending early; the extra results are thrown away.
   // Filled in full below; zeroed as well, since GCC cannot see that on NEON.
   HWY_ALIGN double padded[kOrbits * kMaxLanes] = {};
+  Late late;
+  std::memset(late.flags, 0, sizeof late.flags);
   for (; i < n; i += kOrbits * lanes) {
     const size_t count = n - i < kOrbits * lanes ? n - i : kOrbits * lanes;
     const double* from = seeds + i;
@@ -206,9 +309,9 @@ void OrbitColumn(double r, const double* seeds, double* out, size_t n, int steps
       }
 #define KD_ARG(k) , x##k
       if (top > 0 && hn::AllTrue(d, inside)) {
-        Burst<false>(d, r, vr, burst KD_ORBITS(KD_ARG));
+        Burst<false>(d, r, vr, burst, late KD_ORBITS(KD_ARG));
       } else {
-        Burst<true>(d, r, vr, burst KD_ORBITS(KD_ARG));
+        Burst<true>(d, r, vr, burst, late KD_ORBITS(KD_ARG));
       }
       a += burst;
       if (a >= steps) break;
@@ -267,8 +370,10 @@ void OrbitColumn(double r, const double* seeds, double* out, size_t n, int steps
 #undef KD_ORBIT_REF
 #undef KD_STEP
 #undef KD_ANY
-#undef KD_REPAIR
-#undef KD_TAKE
+#undef KD_COPY
+#undef KD_FIX
+#undef KD_KEEP
+#undef KD_BACK
 #undef KD_LOAD
 #undef KD_WITHIN
 #undef KD_ARG
