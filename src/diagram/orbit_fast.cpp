@@ -192,10 +192,7 @@ HWY_INLINE uint32_t Check(D d, double r, V vr, Late& late, int from, int upto, d
   }
   for (uint32_t redo = wrong; redo != 0; redo &= redo - 1) {
     const int k = std::countr_zero(redo);
-    const V x = hn::Load(d, in + k * lanes);
-    M unused;
-    V y = Repair(d, r, x, Step<true>(d, vr, x, unused),
-                 hn::LoadMaskBits(d, late.flags[from % kRing][k]));
+    V y = Advance(d, r, vr, hn::Load(d, in + k * lanes));
     // The steps after are redone too, so their flags no longer apply.
     for (int s = from + 1; s < upto; ++s) {
       std::memset(late.flags[s % kRing][k], 0, sizeof late.flags[0][0]);
