@@ -47,8 +47,8 @@
 #include "gfx/graphics.h"
 #include "hwy/targets.h"
 #include "input/mouse.h"
+#include "machine/machine.h"
 #include "numeric/extended.h"
-#include "platform/machine.h"
 #include "record/seed_steps.h"
 #include "target_select.h"
 

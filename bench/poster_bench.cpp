@@ -14,7 +14,7 @@
 #include "diagram/orbit.h"
 #include "diagram/poster.h"
 #include "numeric/extended.h"
-#include "platform/os/peak_memory.h"
+#include "os/peak_memory.h"
 #include "record/beschreibung.h"
 #include "record/seed_steps.h"
 

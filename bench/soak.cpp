@@ -12,7 +12,7 @@
 #include <string>
 
 #include "app/program.h"
-#include "platform/script/script_host.h"
+#include "hosts/script/script_host.h"
 #include "support/scripts.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "diagram/orbit.h"
 #include "gfx/graphics.h"
 #include "input/mouse.h"
-#include "platform/machine.h"
+#include "machine/machine.h"
 #include "record/beschreibung.h"
 #include "support/golden.h"
 #include "support/record_builder.h"

@@ -19,10 +19,10 @@
 #include "gfx/fon_file.h"
 #include "gfx/font_bytes.h"
 #include "gfx/graphics.h"
-#include "platform/cp437.h"
 #include "screen/font_options.h"
 #include "support/golden.h"
 #include "support/screen_fixture.h"
+#include "text/cp437.h"
 
 namespace kd::gfx {
 namespace {

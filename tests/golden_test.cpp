@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "app/program.h"
-#include "platform/script/script_host.h"
+#include "hosts/script/script_host.h"
 
 namespace kd {
 namespace {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/host.h"
-#include "platform/machine.h"
+#include "machine/host.h"
+#include "machine/machine.h"
 
 namespace kd::platform {
 namespace {

@@ -18,11 +18,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/os/file_error.h"
-#include "platform/os/local_time.h"
-#include "platform/os/program_folder.h"
-#include "platform/os/read_file.h"
-#include "platform/os/write_file.h"
+#include "os/file_error.h"
+#include "os/local_time.h"
+#include "os/program_folder.h"
+#include "os/read_file.h"
+#include "os/write_file.h"
 
 namespace kd::platform::os {
 namespace {

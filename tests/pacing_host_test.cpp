@@ -2,7 +2,7 @@
 // user's host kept alive but never asked for input until the lesson is done.
 // The user is a script host here, so the whole run is a script too.
 
-#include "platform/script/pacing_host.h"
+#include "hosts/script/pacing_host.h"
 
 #include <gtest/gtest.h>
 
@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "app/program.h"
-#include "platform/os/write_file.h"
-#include "platform/script/recording_host.h"
-#include "platform/script/script_host.h"
+#include "hosts/script/recording_host.h"
+#include "hosts/script/script_host.h"
+#include "os/write_file.h"
 #include "support/host_run.h"
 
 namespace kd {

@@ -6,7 +6,7 @@
 
 #include "diagram/berechnung.h"
 #include "gfx/graphics.h"
-#include "platform/machine.h"
+#include "machine/machine.h"
 #include "support/record_builder.h"
 #include "support/screen_fixture.h"
 

@@ -12,9 +12,9 @@
 
 #include "app/program.h"
 #include "diagram/berechnung.h"
-#include "platform/bios_keys.h"
-#include "platform/script/recording_host.h"
-#include "platform/script/script_host.h"
+#include "hosts/script/recording_host.h"
+#include "hosts/script/script_host.h"
+#include "machine/bios_keys.h"
 #include "script_from_bytes.h"
 #include "support/host_run.h"
 

@@ -10,8 +10,8 @@
 
 #include <fstream>
 
-#include "platform/os/pictures_folder.h"
-#include "platform/xdg_user_dirs.h"
+#include "os/pictures_folder.h"
+#include "os/xdg_user_dirs.h"
 
 namespace kd {
 namespace {

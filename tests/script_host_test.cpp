@@ -1,8 +1,8 @@
-#include "platform/script/script_host.h"
+#include "hosts/script/script_host.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/machine.h"
+#include "machine/machine.h"
 
 namespace kd::platform {
 namespace {

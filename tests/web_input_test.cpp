@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "platform/machine.h"
-#include "platform/web/web_events.h"
-#include "platform/web/web_frame.h"
-#include "platform/web/web_keys.h"
+#include "hosts/web/web_events.h"
+#include "hosts/web/web_frame.h"
+#include "hosts/web/web_keys.h"
+#include "machine/machine.h"
 
 namespace kd::platform {
 namespace {

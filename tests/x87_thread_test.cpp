@@ -9,7 +9,7 @@
 #include "diagram/berechnung.h"
 #include "diagram/orbit.h"
 #include "numeric/x87_precision.h"
-#include "platform/os/system_thread.h"
+#include "os/system_thread.h"
 #include "support/golden.h"
 #include "support/record_builder.h"
 #include "support/screen_fixture.h"

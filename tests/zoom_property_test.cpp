@@ -8,7 +8,7 @@
 
 #include "app/observer.h"
 #include "app/program.h"
-#include "platform/script/script_host.h"
+#include "hosts/script/script_host.h"
 #include "record_checks.h"
 #include "support/scripts.h"
 

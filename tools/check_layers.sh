@@ -1,35 +1,59 @@
 #!/usr/bin/env bash
-# The include structure follows README's folder table: a folder of src/
-# includes only itself and the folders listed before it. The hosts
-# (platform/script, platform/sdl, platform/web) are used only by themselves
-# and src/bin/; SDL's headers appear only in src/platform/sdl/, Emscripten's
-# only in src/platform/web/, the system's own headers (unistd.h, fcntl.h,
-# signal.h, sys/*.h, windows.h) only in src/platform/os/, the OS functions.
+# The include structure of src/: each folder includes itself and the folders
+# it is allowed below; SDL's headers appear only in src/hosts/sdl/,
+# Emscripten's only in src/hosts/web/, the system's own headers (unistd.h,
+# fcntl.h, signal.h, sys/*.h, windows.h) only in src/os/. The hosts are
+# leaves: only src/bin/ chooses one. docs/ARCHITECTURE.md opens with the same
+# table (--table prints it; tests/layer_table_test.sh compares the two).
 # Prints every offending line; exit 1 if any.
 #   check_layers.sh [ROOT]    (ROOT: the source tree, by default this one)
+#   check_layers.sh --table   (FOLDER: ALLOWED..., bottom up)
 set -euo pipefail
+
+# Bottom up; what each folder may include besides itself.
+folders=(text os machine numeric picture gfx input screen record diagram dialogs app
+  hosts/script hosts/sdl hosts/web bin)
+declare -A allowed=(
+  [text]=""
+  [os]="text"
+  [machine]="text os"
+  [numeric]=""
+  [picture]="text os machine"
+  [gfx]="text os machine"
+  [input]="machine gfx"
+  [screen]="text machine gfx input"
+  [record]=""
+  [diagram]="text machine numeric gfx input screen record"
+  [dialogs]="text machine gfx input screen record"
+  [app]="text os machine numeric gfx input screen record diagram dialogs"
+  [hosts/script]="text os machine"
+  [hosts/sdl]="text os machine"
+  [hosts/web]="text os machine"
+  [bin]="text os machine numeric picture gfx input screen record diagram dialogs app hosts/script hosts/sdl hosts/web"
+)
+
+if [ "${1:-}" = --table ]; then
+  for f in "${folders[@]}"; do echo "$f: ${allowed[$f]}"; done
+  exit 0
+fi
+
 cd "${1:-$(dirname "$0")/..}"
 
-# Bottom up, as in the table.
-layers=(platform numeric picture gfx input screen record diagram dialogs app bin)
-hosts=(platform/script platform/sdl platform/web)
-
-declare -A rank_of=()
-for i in "${!layers[@]}"; do rank_of[${layers[$i]}]=$i; done
-
-# The layer a path inside src/ belongs to, into $folder: a host folder or
+# The folder a path inside src/ belongs to, into $folder: a host's folder or
 # the first folder.
 folder_of() {
-  local h
-  for h in "${hosts[@]}"; do
-    case "$1" in "$h"/*) folder=$h; return ;; esac
-  done
-  folder=${1%%/*}
+  case "$1" in
+    hosts/*/*) folder=${1#hosts/} && folder=hosts/${folder%%/*} ;;
+    *) folder=${1%%/*} ;;
+  esac
 }
 
-is_host() {
-  local h
-  for h in "${hosts[@]}"; do [ "$h" = "$1" ] && return 0; done
+is_folder() { [ -n "${allowed[$1]+set}" ]; }
+
+may_include() {  # FROM TO
+  [ "$1" = "$2" ] && return 0
+  local a
+  for a in ${allowed[$1]}; do [ "$a" = "$2" ] && return 0; done
   return 1
 }
 
@@ -64,38 +88,34 @@ while IFS= read -r hit; do
   where="$file:$line"
   from=""
   case "$file" in src/*) folder_of "${file#src/}" && from=$folder ;; esac
-  if [[ $text =~ $sdl_header ]] && [ "$from" != platform/sdl ]; then
-    report "$where" "only src/platform/sdl/ includes SDL" "$text"
+  if [[ $text =~ $sdl_header ]] && [ "$from" != hosts/sdl ]; then
+    report "$where" "only src/hosts/sdl/ includes SDL" "$text"
   fi
-  if [[ $text =~ $emscripten_header ]] && [ "$from" != platform/web ]; then
-    report "$where" "only src/platform/web/ includes Emscripten" "$text"
+  if [[ $text =~ $emscripten_header ]] && [ "$from" != hosts/web ]; then
+    report "$where" "only src/hosts/web/ includes Emscripten" "$text"
   fi
   [ -n "$from" ] || continue
-  if [[ $text =~ $os_header ]] && [[ $file != src/platform/os/* ]]; then
-    report "$where" "only src/platform/os/ includes the system's headers (add an OS function there)" "$text"
+  if [[ $text =~ $os_header ]] && [ "$from" != os ]; then
+    report "$where" "only src/os/ includes the system's headers (add an OS function there)" "$text"
   fi
   [[ $text =~ $quoted ]] || continue
   target=${BASH_REMATCH[1]}
   [[ $target == */* ]] || continue
   folder_of "$target"
   to=$folder
-  if is_host "$to"; then
-    if [ "$to" != "$from" ] && [ "$from" != bin ]; then
-      report "$where" "src/$from/ may not include the host in src/$to/ (only src/bin/ chooses a host)" "$text"
-    fi
-    continue
-  fi
-  [ -n "${rank_of[$to]+set}" ] || continue  # a library's header, not one of our folders
-  from_layer=$from
-  is_host "$from" && from_layer=platform
-  if [ -z "${rank_of[$from_layer]+set}" ]; then
-    report "$where" "src/$from/ is not a layer yet: add it to README's folder table and to layers in $0" "$text"
-  elif [ "${rank_of[$to]}" -gt "${rank_of[$from_layer]}" ]; then
-    report "$where" "src/$from/ may not include src/$to/, a layer above it (see README's folder table)" "$text"
+  is_folder "$to" || continue  # a library's header, not one of our folders
+  if ! is_folder "$from"; then
+    report "$where" "src/$from/ is not a folder of the table yet: add it to docs/ARCHITECTURE.md and to $0" "$text"
+  elif ! may_include "$from" "$to"; then
+    case $to in
+      hosts/*) why="src/$from/ may not include the host in src/$to/ (only src/bin/ chooses a host)" ;;
+      *) why="src/$from/ may not include src/$to/ (see the table in docs/ARCHITECTURE.md)" ;;
+    esac
+    report "$where" "$why" "$text"
   fi
 done < <([ "${#files[@]}" -eq 0 ] || grep -nHE '^[[:space:]]*#[[:space:]]*include' "${files[@]}" || true)
 
 if [ "$bad" -ne 0 ]; then
-  echo "Includes that run up a layer; move the code or the header to the right floor."
+  echo "Includes that break the folders' order; move the code or the header to the right floor."
   exit 1
 fi

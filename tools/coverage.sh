@@ -6,7 +6,7 @@
 # xdotool are installed, the window tests with the instrumented kolvaro-draw),
 # merges the profiles of all processes and prints a table per folder of
 # src/. Its last line is the share of lines covered outside the window and
-# web hosts (src/platform/sdl/, src/platform/web/, src/bin/kolvaro_web.cpp),
+# web hosts (src/hosts/sdl/, src/hosts/web/, src/bin/kolvaro_web.cpp),
 # which only a display or a browser runs.
 #
 # --reach also replays each fuzz corpus alone (build-coverage/tests/corpus_replay)
@@ -73,7 +73,7 @@ merge() {  # merge OUT.profdata FOLDER
 }
 merge "$build/coverage.profdata" "$build/profiles"
 
-hosts='src/platform/sdl/|src/platform/web/|src/bin/kolvaro_web\.cpp'
+hosts='src/hosts/sdl/|src/hosts/web/|src/bin/kolvaro_web\.cpp'
 
 # table PROFDATA [HOSTS]: lines and branches per folder of src/; with HOSTS,
 # the final line leaves them out.

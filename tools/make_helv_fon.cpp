@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "fon_writer.h"
-#include "platform/cp437.h"
+#include "text/cp437.h"
 
 namespace {
 

@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "machine/palette.h"
 #include "picture/png_io.h"
-#include "platform/palette.h"
 
 namespace {
 

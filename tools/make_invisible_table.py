@@ -1,12 +1,12 @@
 #!/usr/bin/env python3
-"""Prints the table of code points that src/platform/printable.cpp escapes
+"""Prints the table of code points that src/text/printable.cpp escapes
 besides controls: format characters (Cf), line and paragraph separators
 (Zl, Zp), private use (Co), default ignorable code points (invisible:
 variation selectors, fillers, tags) and noncharacters, merged into ranges.
 Reads Debian's unicode-data package:
 
-    tools/make_invisible_table.py [/usr/share/unicode] > src/platform/invisible_table.h
-    clang-format -i src/platform/invisible_table.h
+    tools/make_invisible_table.py [/usr/share/unicode] > src/text/invisible_table.h
+    clang-format -i src/text/invisible_table.h
 """
 import re
 import sys

@@ -2,7 +2,7 @@
 // page (workers where the browser gives shared memory, one thread
 // otherwise), shows
 // its screen, hands it the keyboard and the pointer, plays scripts and
-// offers the screen as PNG. The program's side is src/platform/web/.
+// offers the screen as PNG. The program's side is src/hosts/web/.
 'use strict';
 
 (() => {
@@ -148,7 +148,7 @@
   window.kolvaroSessionScript = () =>
     module ? module.UTF8ToString(module._kd_web_session()) : '';
 
-  // The program's doors into the page (see src/platform/web/web_host.cpp).
+  // The program's doors into the page (see src/hosts/web/web_host.cpp).
   const page = {
     show(rgba, x, y, width, height) {
       ctx.putImageData(new ImageData(new Uint8ClampedArray(rgba.buffer), width, height), x, y);

@@ -10,12 +10,12 @@
 #include "gfx/graphics.h"
 #include "input/keyboard.h"
 #include "input/mouse.h"
-#include "platform/cp437.h"
 #include "screen/draw.h"
 #include "screen/fenster.h"
 #include "screen/hilfe.h"
 #include "screen/panel.h"
 #include "screen/start.h"
+#include "text/cp437.h"
 
 namespace kd {
 

@@ -6,7 +6,7 @@
 #include "gfx/fonts.h"
 #include "gfx/graphics.h"
 #include "input/mouse.h"
-#include "platform/program_name.h"
+#include "os/program_name.h"
 #include "screen/font_options.h"
 
 namespace kd {

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "platform/host.h"
-#include "platform/machine.h"
+#include "machine/host.h"
+#include "machine/machine.h"
 #include "record/beschreibung.h"
 
 namespace kd {

@@ -3,7 +3,7 @@
 #include <charconv>
 #include <cstdio>
 
-#include "platform/printable.h"
+#include "text/printable.h"
 
 namespace kd::cli {
 

@@ -14,14 +14,14 @@
 #include "bin/poster_file.h"
 #include "bin/script_link.h"
 #include "diagram/poster.h"
+#include "hosts/script/script_host.h"
+#include "hosts/script/script_size.h"
+#include "os/file_error.h"
+#include "os/program_name.h"
+#include "os/read_file.h"
+#include "os/signals.h"
 #include "picture/png_io.h"
-#include "platform/os/file_error.h"
-#include "platform/os/read_file.h"
-#include "platform/os/signals.h"
-#include "platform/printable.h"
-#include "platform/program_name.h"
-#include "platform/script/script_host.h"
-#include "platform/script/script_size.h"
+#include "text/printable.h"
 
 namespace {
 

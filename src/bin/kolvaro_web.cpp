@@ -16,12 +16,12 @@
 
 #include "app/program.h"
 #include "bin/screenshot.h"
-#include "platform/machine.h"
-#include "platform/os/write_file.h"
-#include "platform/script/recording_host.h"
-#include "platform/script/script_host.h"
-#include "platform/script/script_size.h"
-#include "platform/web/web_host.h"
+#include "hosts/script/recording_host.h"
+#include "hosts/script/script_host.h"
+#include "hosts/script/script_size.h"
+#include "hosts/web/web_host.h"
+#include "machine/machine.h"
+#include "os/write_file.h"
 
 namespace {
 

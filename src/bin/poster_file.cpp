@@ -6,8 +6,8 @@
 
 #include "bin/progress.h"
 #include "diagram/poster.h"
+#include "os/program_name.h"
 #include "picture/poster_png.h"
-#include "platform/program_name.h"
 #include "record/seed_steps.h"
 
 namespace kd {

@@ -1,6 +1,6 @@
 #include "bin/progress.h"
 
-#include "platform/os/terminal.h"
+#include "os/terminal.h"
 
 namespace kd {
 

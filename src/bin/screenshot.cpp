@@ -3,9 +3,9 @@
 #include <stdexcept>
 #include <string>
 
+#include "os/local_time.h"
+#include "os/utf8_path.h"
 #include "picture/png_io.h"
-#include "platform/os/local_time.h"
-#include "platform/utf8_path.h"
 
 namespace kd {
 

@@ -3,7 +3,7 @@
 #include <ctime>
 #include <filesystem>
 
-#include "platform/framebuffer.h"
+#include "machine/framebuffer.h"
 
 namespace kd {
 

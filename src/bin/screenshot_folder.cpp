@@ -3,8 +3,8 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "platform/printable.h"
-#include "platform/utf8_path.h"
+#include "os/utf8_path.h"
+#include "text/printable.h"
 
 namespace kd {
 

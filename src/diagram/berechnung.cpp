@@ -7,9 +7,9 @@
 #include "diagram/rows.h"
 #include "gfx/graphics.h"
 #include "input/mouse.h"
+#include "machine/machine.h"
 #include "numeric/extended.h"
 #include "numeric/x87_precision.h"
-#include "platform/machine.h"
 
 namespace kd {
 

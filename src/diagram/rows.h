@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "machine/framebuffer.h"
 #include "numeric/extended.h"
-#include "platform/framebuffer.h"
 #include "record/beschreibung.h"
 
 namespace kd {

@@ -2,10 +2,10 @@
 
 #include "dialogs/field_text.h"
 #include "input/keyboard.h"
-#include "platform/cp437.h"
 #include "record/seed_steps.h"
 #include "screen/draw.h"
 #include "screen/panel.h"
+#include "text/cp437.h"
 
 namespace kd {
 

@@ -3,10 +3,10 @@
 #include "dialogs/aufloesung_abfrage.h"
 #include "dialogs/eingabe.h"
 #include "dialogs/paar_abfrage.h"
-#include "platform/cp437.h"
 #include "screen/draw.h"
 #include "screen/fenster.h"
 #include "screen/panel.h"
+#include "text/cp437.h"
 
 namespace kd {
 

@@ -6,8 +6,8 @@
 #include "gfx/fonts.h"
 #include "gfx/graphics.h"
 #include "input/keyboard.h"
-#include "platform/cp437.h"
 #include "screen/draw.h"
+#include "text/cp437.h"
 
 namespace kd {
 

@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "dialogs/field_text.h"
-#include "platform/cp437.h"
+#include "text/cp437.h"
 
 namespace kd {
 

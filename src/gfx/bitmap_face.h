@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/framebuffer.h"
+#include "machine/framebuffer.h"
 
 namespace kd::gfx {
 

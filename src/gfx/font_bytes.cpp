@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "platform/os/file_error.h"
-#include "platform/os/read_file.h"
+#include "os/file_error.h"
+#include "os/read_file.h"
 
 namespace kd::gfx {
 

@@ -12,13 +12,13 @@
 #include <stdexcept>
 
 #include "gfx/fon_file.h"
-#include "platform/ascii.h"
-#include "platform/cp437.h"
-#include "platform/machine.h"
-#include "platform/os/program_folder.h"
-#include "platform/printable.h"
-#include "platform/program_name.h"
-#include "platform/utf8_path.h"
+#include "machine/machine.h"
+#include "os/program_folder.h"
+#include "os/program_name.h"
+#include "os/utf8_path.h"
+#include "text/ascii.h"
+#include "text/cp437.h"
+#include "text/printable.h"
 
 #ifndef KD_FONT_INSTALL_DIR
 #define KD_FONT_INSTALL_DIR ""

@@ -1,6 +1,6 @@
 #include "input/keyboard.h"
 
-#include "platform/machine.h"
+#include "machine/machine.h"
 
 namespace kd {
 

@@ -1,7 +1,7 @@
 #include "input/mouse.h"
 
 #include "gfx/graphics.h"
-#include "platform/machine.h"
+#include "machine/machine.h"
 
 namespace kd {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/palette.h"
+#include "machine/palette.h"
 
 namespace kd::picture {
 

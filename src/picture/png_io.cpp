@@ -4,11 +4,11 @@
 
 #include <stdexcept>
 
-#include "platform/os/file_error.h"
-#include "platform/os/read_file.h"
-#include "platform/os/write_file.h"
-#include "platform/palette.h"
-#include "platform/printable.h"
+#include "machine/palette.h"
+#include "os/file_error.h"
+#include "os/read_file.h"
+#include "os/write_file.h"
+#include "text/printable.h"
 
 namespace kd::picture {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/framebuffer.h"
+#include "machine/framebuffer.h"
 
 namespace kd::picture {
 
@@ -19,7 +19,7 @@ IndexedImage capture(const platform::Framebuffer& fb);
 
 // Writes an 8-bit palette PNG with the 16-colour palette. What was at path is
 // replaced only by a complete file, a device is written without being
-// removed (platform/os/write_file.h). Throws std::runtime_error saying why.
+// removed (os/write_file.h). Throws std::runtime_error saying why.
 void write_png(const std::string& path, const IndexedImage& image);
 
 // Like write_png, but only as a new file: false, and nothing touched, when

@@ -8,10 +8,10 @@
 #include <stdexcept>
 #include <vector>
 
-#include "platform/os/file_error.h"
-#include "platform/os/write_file.h"
-#include "platform/palette.h"
-#include "platform/printable.h"
+#include "machine/palette.h"
+#include "os/file_error.h"
+#include "os/write_file.h"
+#include "text/printable.h"
 
 namespace kd::picture {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/cp437.h"
+#include "text/cp437.h"
 
 namespace kd {
 

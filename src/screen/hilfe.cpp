@@ -5,10 +5,10 @@
 
 #include "gfx/fonts.h"
 #include "gfx/graphics.h"
-#include "platform/cp437.h"
 #include "screen/contact.h"
 #include "screen/fenster.h"
 #include "screen/font_options.h"
+#include "text/cp437.h"
 
 namespace kd {
 

@@ -7,7 +7,7 @@
 #include "gfx/fon_file.h"
 #include "gfx/fonts.h"
 #include "gfx/graphics.h"
-#include "platform/machine.h"
+#include "machine/machine.h"
 #include "screen/font_options.h"
 
 namespace kd::test {

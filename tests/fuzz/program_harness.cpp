@@ -8,10 +8,10 @@
 #include "app/observer.h"
 #include "app/program.h"
 #include "cheap_kernel.h"
-#include "platform/printable.h"
-#include "platform/script/script_host.h"
+#include "hosts/script/script_host.h"
 #include "record_checks.h"
 #include "script_from_bytes.h"
+#include "text/printable.h"
 
 namespace kd::test {
 

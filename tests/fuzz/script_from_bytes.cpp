@@ -1,6 +1,6 @@
 #include "script_from_bytes.h"
 
-#include "platform/bios_keys.h"
+#include "machine/bios_keys.h"
 #include "support/scripts.h"
 
 namespace kd::test {

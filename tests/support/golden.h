@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/framebuffer.h"
+#include "machine/framebuffer.h"
 
 namespace kd::test {
 

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "app/program.h"
-#include "platform/host.h"
-#include "platform/machine.h"
+#include "machine/host.h"
+#include "machine/machine.h"
 
 namespace kd::test {
 

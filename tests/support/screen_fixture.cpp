@@ -1,8 +1,8 @@
 #include "support/screen_fixture.h"
 
 #include "gfx/graphics.h"
+#include "hosts/script/script_host.h"
 #include "input/mouse.h"
-#include "platform/script/script_host.h"
 
 namespace kd::test {
 

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/machine.h"
+#include "machine/machine.h"
 
 namespace kd::test {
 

@@ -1,0 +1,100 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "machine/host.h"
+#include "machine/host_event.h"
+#include "machine/keyboard_buffer.h"
+
+namespace kd::platform {
+
+// One step of a script: what the user does between two pumps; for an idle
+// step the number of pumps nothing happens, for a typed text its characters,
+// one a pump (counted or kept as text, not expanded, so a script's memory
+// follows its length, never what its numbers say).
+struct ScriptEvent {
+  enum class Kind { kKey, kMove, kPress, kRelease, kIdle, kClose, kType };
+  Kind kind = Kind::kIdle;
+  KeyStroke key;
+  int x = 0, y = 0;
+  std::uint16_t button = 0;  // bit for press and release
+  std::uint32_t pumps = 1;   // for an idle step, and a typed text's length
+  long line = 0;             // line of the script it came from
+  std::string_view text;     // typed, in the script's own bytes
+  // A close during a computation: at the computation's first pump after
+  // the screen has changed this many times since the last pump that could
+  // deliver. -1 for a close at such a pump.
+  long screen_changes = -1;
+};
+
+// The headless host: plays a script, one event per pump, and throws
+// ScriptExhausted (naming the script's last line) when the program waits for
+// input the script does not have, so a test can never hang. The format is
+// described in docs/SCRIPTS.md.
+class ScriptHost : public Host {
+ public:
+  // Throws std::runtime_error naming the line of the first malformed command.
+  // The script is bytes with their length (a NUL byte is an error of its
+  // line, not its end). Memory grows with the script's length only.
+  explicit ScriptHost(std::string_view script);
+  // Its events point into its own copy of the script.
+  ScriptHost(const ScriptHost&) = delete;
+  ScriptHost& operator=(const ScriptHost&) = delete;
+
+  void start(Machine& m) override;
+  void pump(Machine& m, PumpReason reason) override;
+  void wait(Machine& m) override;
+  void present(const Framebuffer&) override {}
+
+  bool finished() const { return next_ >= events_.size(); }
+  // Pumps still to deliver, idle ones included.
+  std::uint64_t remaining() const { return total_pumps_ - delivered_; }
+  // Pumps the busy computation made; a harness bounds work with it.
+  std::uint64_t busy_pumps() const { return busy_pumps_; }
+
+ private:
+  void deliver(Machine& m);
+  [[noreturn]] void exhausted() const;
+
+  std::string script_;  // what the typed texts point into
+  std::vector<ScriptEvent> events_;
+  std::size_t next_ = 0;
+  std::uint32_t idled_ = 0;  // pumps of the current idle or typing step so far
+  std::uint64_t total_pumps_ = 0;
+  std::uint64_t delivered_ = 0;
+  long last_line_ = 0;
+  std::uint64_t busy_pumps_ = 0;
+  std::uint64_t screen_at_input_ = 0;  // the screen's count of changes at the last input pump
+};
+
+// The longest wait one line may ask for, in pumps.
+inline constexpr long kMaxWait = 1000000;
+// The most screen changes a close during a computation may name.
+inline constexpr long kMaxScreenChanges = 2147483647;
+
+// The longest text one `type` line may type (a line beyond it is refused).
+inline constexpr std::size_t kMaxTypedText = 0xFFFFFFFF;
+
+// The script's events; a typed text's view points into script, which must
+// outlive them. A single UTF-8 byte-order mark at the very start is skipped;
+// one anywhere else, and a NUL byte anywhere, is an error of its line.
+std::vector<ScriptEvent> parse_script(std::string_view script, long* last_line = nullptr);
+
+// The keystroke that types byte c on a US keyboard, if any.
+std::optional<KeyStroke> typed_key(unsigned char c);
+
+// Whether e is input (a key, typing, move or button), and the event such a
+// step hands the machine; typed is how many of a text's characters went before.
+bool is_input(const ScriptEvent& e);
+HostEvent host_event(const ScriptEvent& e, std::uint32_t typed);
+
+// Whether e is a "close N" due at a computation's pump: the screen has
+// changed N times since the last pump that could deliver input (a count
+// taken there as screen_at_input).
+bool closes_while_busy(const ScriptEvent& e, const Machine& m, std::uint64_t screen_at_input);
+
+}  // namespace kd::platform

@@ -1,0 +1,316 @@
+#include "hosts/web/web_host.h"
+
+#include <emscripten.h>
+
+#include <cstdlib>
+#include <stdexcept>
+#include <string_view>
+
+#include "hosts/web/web_events.h"
+#include "hosts/web/web_keys.h"
+#include "machine/machine.h"
+#include "text/printable.h"
+
+// The page's side (web/kolvaro.js) is Module.kolvaroPage; these are its doors.
+// JavaScript inside: clang-format would split its operators.
+// clang-format off
+EM_JS(void, kd_page_show, (const std::uint8_t* rgba, int x, int y, int width, int height), {
+  Module.kolvaroPage.show(HEAPU8.slice(rgba, rgba + width * height * 4), x, y, width, height);
+});
+EM_JS(void, kd_page_cursor, (int visible), { Module.kolvaroPage.cursor(visible != 0); });
+EM_JS(void, kd_page_computed, (double ms, double yielded_ms, int yields), {
+  Module.kolvaroPage.computed(ms, yielded_ms, yields);
+});
+EM_JS(void, kd_page_ended, (int status, const char* message),
+      { Module.kolvaroPage.ended(status, UTF8ToString(message)); });
+EM_JS(void, kd_page_png, (const std::uint8_t* png, int size, const char* name, int download), {
+  Module.kolvaroPage.png(HEAPU8.slice(png, png + size), UTF8ToString(name), download != 0);
+});
+// The script's bytes as they are (NUL and all), with their length; size -1
+// when the run takes the page's keyboard and mouse instead.
+EM_JS(std::uint8_t*, kd_page_script, (int* size), {
+  const bytes = Module.kolvaroPage.script();
+  if (bytes === null) {
+    HEAP32[size >> 2] = -1;
+    return 0;
+  }
+  const p = _malloc(Math.max(1, bytes.length));
+  HEAPU8.set(bytes, p);
+  HEAP32[size >> 2] = bytes.length;
+  return p;
+});
+// The most bytes the page asks a session to be kept to (0: no wish).
+EM_JS(double, kd_page_session_cap, (), { return Module.kolvaroPage.sessionCap(); });
+EM_JS(void, kd_page_session_full, (double cap), { Module.kolvaroPage.sessionFull(cap); });
+// Gives the browser its turn: until an event arrives or max_ms pass (< 0: no limit).
+EM_ASYNC_JS(void, kd_page_wait, (double max_ms), { await Module.kolvaroPage.waitEvent(max_ms); });
+// Gives the browser its turn and comes back at once (no timer clamping).
+EM_ASYNC_JS(void, kd_page_yield, (), { await Module.kolvaroPage.yieldNow(); });
+// clang-format on
+
+namespace kd::platform {
+
+namespace {
+
+constexpr double kFrameMs = 16;  // about 60 frames a second at most
+// An idle menu pass waits for the page's next event: any event ends the
+// wait at once, and nothing in the program moves without input, so the
+// limit only bounds the wait (the desktop polls every 10 ms).
+constexpr double kIdleWaitMs = 100;
+
+WebHost* g_host = nullptr;
+WebEventQueue g_events;
+
+}  // namespace
+
+WebHost::WebHost() {
+  if (g_host != nullptr) throw std::logic_error("one web host per page");
+  g_host = this;
+}
+
+WebHost::~WebHost() {
+  g_host = nullptr;
+}
+
+void WebHost::start(Machine& m) {
+  fb_ = &m.fb;
+  if (script_ != nullptr) script_->start(m);
+  g_events.clear();
+  shown_generation_ = ~std::uint64_t{0};
+  busy_since_ms_ = -1;
+  cursor_shown_ = -1;
+}
+
+std::optional<std::string> WebHost::next_script() {
+  restart_ = false;
+  script_text_.reset();
+  int size = -1;
+  std::uint8_t* bytes = kd_page_script(&size);
+  if (size < 0) return std::nullopt;
+  script_text_.emplace(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(size));
+  std::free(bytes);
+  return script_text_;
+}
+
+std::uint64_t WebHost::session_cap() const {
+  const double wish = kd_page_session_cap();
+  return wish >= 1 && wish < static_cast<double>(UINT64_MAX) ? static_cast<std::uint64_t>(wish) : 0;
+}
+
+void WebHost::session_full(std::uint64_t cap) {
+  kd_page_session_full(static_cast<double>(cap));
+}
+
+std::string WebHost::script_line(long number) const {
+  if (!script_text_ || number < 1) return {};
+  std::string_view rest = *script_text_;
+  for (long n = 1; n < number; ++n) {
+    const std::size_t end = rest.find('\n');
+    if (end == std::string_view::npos) return {};
+    rest.remove_prefix(end + 1);
+  }
+  std::string_view line = rest.substr(0, rest.find('\n'));
+  const std::size_t first = line.find_first_not_of(" \t\r");
+  if (first == std::string_view::npos) return {};
+  line = line.substr(first, line.find_last_not_of(" \t\r") - first + 1);
+  // As the native messages show a script's words: cut short, escaped.
+  constexpr std::size_t kShown = 40;
+  return printable(line.substr(0, kShown)) + (line.size() > kShown ? "..." : "");
+}
+
+void WebHost::show(bool force) {
+  if (fb_ == nullptr) return;
+  const double now = emscripten_get_now();
+  if (fb_->generation() == shown_generation_) return;
+  if (!force && now - last_show_ms_ < kFrameMs) return;
+  if (const std::optional<FrameDiff::Rect> r = frame_.update(*fb_, rgba_)) {
+    kd_page_show(rgba_.data(), r->x, r->y, r->width, r->height);
+  }
+  shown_generation_ = fb_->generation();
+  last_show_ms_ = now;
+}
+
+void WebHost::present(const Framebuffer& fb) {
+  // Drawing reaches the page only when the browser gets its turn, so the
+  // picture is sent just before that (see maybe_yield and wait_for_page).
+  fb_ = &fb;
+}
+
+void WebHost::maybe_yield() {
+  const double now = emscripten_get_now();
+  if (now - last_yield_ms_ < kFrameMs) return;
+  show(true);
+  kd_page_yield();
+  last_yield_ms_ = emscripten_get_now();
+  if (busy_since_ms_ >= 0) {
+    busy_yielded_ms_ += last_yield_ms_ - now;
+    ++busy_yields_;
+  }
+}
+
+void WebHost::wait_for_page(double max_ms) {
+  // A picture held back by the frame limit is shown when its frame is due.
+  if (fb_ != nullptr && fb_->generation() != shown_generation_) {
+    const double due = kFrameMs - (emscripten_get_now() - last_show_ms_);
+    if (due <= 0) {
+      show(true);
+    } else if (max_ms < 0 || due < max_ms) {
+      max_ms = due;
+    }
+  }
+  kd_page_wait(max_ms);
+  last_yield_ms_ = emscripten_get_now();
+}
+
+void WebHost::note_pump(PumpReason reason) {
+  // The time from the input that started a computation to its last column,
+  // for the page's benchmark.
+  const double now = emscripten_get_now();
+  if (reason == PumpReason::kBusy) {
+    if (busy_since_ms_ < 0) {
+      busy_since_ms_ = last_input_pump_ms_;
+      busy_yielded_ms_ = 0;
+      busy_yields_ = 0;
+    }
+    last_busy_ms_ = now;
+    return;
+  }
+  if (busy_since_ms_ >= 0) {
+    kd_page_computed(last_busy_ms_ - busy_since_ms_, busy_yielded_ms_, busy_yields_);
+    busy_since_ms_ = -1;
+  }
+  last_input_pump_ms_ = now;
+}
+
+void WebHost::sync_cursor(const Machine& m) {
+  int visible = m.mouse.was_reset() && m.mouse.pointer_visible() ? 1 : 0;
+  if (visible != cursor_shown_) {
+    kd_page_cursor(visible);
+    cursor_shown_ = visible;
+  }
+}
+
+void WebHost::pump(Machine& m, PumpReason reason) {
+  if (restart_) throw ProgramExit("the page starts the program again");
+  note_pump(reason);
+  if (script_ != nullptr) {
+    g_events.clear();
+    script_->pump(m, reason);
+    maybe_yield();
+    return;
+  }
+  // One event a pump, by the rule the other hosts follow.
+  const bool delivered = g_events.deliver_one(m, reason);
+  sync_cursor(m);
+  // An idle menu pass gives the processor away, as the desktop does; the
+  // key check and the mouse read come in pairs, so one wait per pass.
+  if (reason == PumpReason::kMouse && !delivered && g_events.empty()) {
+    wait_for_page(kIdleWaitMs);
+    if (restart_) throw ProgramExit("the page starts the program again");
+    g_events.deliver_one(m, reason);
+    sync_cursor(m);
+  } else {
+    maybe_yield();
+  }
+}
+
+void WebHost::wait(Machine& m) {
+  if (script_ != nullptr) {
+    g_events.clear();
+    script_->wait(m);
+    maybe_yield();
+    return;
+  }
+  sync_cursor(m);
+  while (true) {
+    if (restart_) throw ProgramExit("the page starts the program again");
+    // A blocking read takes whatever comes first.
+    if (g_events.deliver_one(m, PumpReason::kMouse)) break;
+    wait_for_page(-1);
+  }
+  sync_cursor(m);
+}
+
+void WebHost::finish(int status, const std::string& message) {
+  show(true);
+  script_ = nullptr;
+  // A run the page stopped to start again needs no notice.
+  if (restart_) return;
+  kd_page_cursor(1);
+  kd_page_ended(status, message.c_str());
+  while (!restart_) kd_page_wait(-1);
+}
+
+int WebHost::key_from_page(const char* code, std::uint32_t typed, int modifiers) {
+  BrowserKey key;
+  key.code = code;
+  key.typed = typed;
+  key.shift = (modifiers & 1) != 0;
+  key.ctrl = (modifiers & 2) != 0;
+  key.alt = (modifiers & 4) != 0;
+  key.meta = (modifiers & 8) != 0;
+  const WebKey k = translate_browser_key(key);
+  if (k.owner == KeyOwner::kProgram) {
+    g_events.key(k.stroke);
+  } else if (k.owner == KeyOwner::kScreenshot) {
+    send_png(true);
+  }
+  return static_cast<int>(k.owner);
+}
+
+void WebHost::pointer_from_page(int x, int y, int buttons) {
+  g_events.pointer(x, y, static_cast<std::uint16_t>(buttons & 0x7));
+}
+
+void WebHost::restart_from_page() {
+  restart_ = true;
+}
+
+void WebHost::send_png(bool download) {
+  if (fb_ == nullptr || !png_writer_) return;
+  const Screenshot png = png_writer_(*fb_);
+  if (png.bytes.empty()) return;
+  kd_page_png(png.bytes.data(), static_cast<int>(png.bytes.size()), png.name.c_str(),
+              download ? 1 : 0);
+}
+
+}  // namespace kd::platform
+
+// The page's event handlers call these; each returns at once.
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE int kd_web_key(const char* code, std::uint32_t typed, int modifiers) {
+  if (kd::platform::g_host == nullptr) return 0;
+  return kd::platform::g_host->key_from_page(code, typed, modifiers);
+}
+
+EMSCRIPTEN_KEEPALIVE void kd_web_pointer(int x, int y, int buttons) {
+  if (kd::platform::g_host != nullptr) kd::platform::g_host->pointer_from_page(x, y, buttons);
+}
+
+EMSCRIPTEN_KEEPALIVE void kd_web_restart() {
+  if (kd::platform::g_host != nullptr) kd::platform::g_host->restart_from_page();
+}
+
+// Line NUMBER of the script the run plays, as the status line shows it
+// (the pointer stays valid until the next call).
+EMSCRIPTEN_KEEPALIVE const char* kd_web_script_line(long number) {
+  static std::string shown;
+  shown = kd::platform::g_host != nullptr ? kd::platform::g_host->script_line(number) : "";
+  return shown.c_str();
+}
+
+// The current screen as PNG, handed to the page: downloaded as a file, or
+// kept for kolvaroScreenPNG().
+EMSCRIPTEN_KEEPALIVE void kd_web_png(int download) {
+  if (kd::platform::g_host != nullptr) kd::platform::g_host->send_png(download != 0);
+}
+
+// The run's session as a script (docs/SCRIPTS.md), valid until the next call.
+EMSCRIPTEN_KEEPALIVE const char* kd_web_session() {
+  static std::string text;
+  text = kd::platform::g_host != nullptr ? kd::platform::g_host->session() : std::string();
+  return text.c_str();
+}
+
+}  // extern "C"

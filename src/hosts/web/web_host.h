@@ -1,0 +1,97 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "hosts/web/web_frame.h"
+#include "machine/host.h"
+
+namespace kd::platform {
+
+// The program in a web page: the framebuffer goes to the page's <canvas>,
+// the page's keys and pointer come back as BIOS keystrokes and driver
+// state. The program runs on the page's main thread; at its pump points
+// the host gives the browser its turn (Asyncify), at least once a frame
+// during a computation and whenever the program waits for input.
+// One host lives for the whole page; each run of the program attaches its
+// machine anew.
+class WebHost : public Host {
+ public:
+  // A screen as the desktop's screenshot file: its name and its bytes.
+  struct Screenshot {
+    std::string name;
+    std::vector<std::uint8_t> bytes;
+  };
+  // Encodes a screen as PNG; the host itself knows no PNG.
+  using PngWriter = std::function<Screenshot(const Framebuffer&)>;
+  // The run's session so far as a script; the host itself records nothing.
+  using SessionReader = std::function<std::string()>;
+
+  WebHost();
+  ~WebHost() override;
+  WebHost(const WebHost&) = delete;
+  WebHost& operator=(const WebHost&) = delete;
+
+  void on_png(PngWriter writer) { png_writer_ = std::move(writer); }
+  void on_session(SessionReader reader) { session_reader_ = std::move(reader); }
+  // Where the next run's events come from: the page, or a script host
+  // when the page plays a script (the page's own input is then ignored).
+  void play(Host* script) { script_ = script; }
+
+  void start(Machine& m) override;
+  void pump(Machine& m, PumpReason reason) override;
+  void wait(Machine& m) override;
+  void present(const Framebuffer& fb) override;
+
+  // A run begins: the script the page asks to play (its bytes as they
+  // are), none for a run on the page's keyboard and mouse.
+  std::optional<std::string> next_script();
+  // Line NUMBER of that script as a message shows outside text: trimmed,
+  // cut to 40 bytes, escaped.
+  std::string script_line(long number) const;
+  // Tells the page how the run ended (0 ended by the program, 2 a script
+  // ran out, 1 an error), shows the last screen, and waits until the page
+  // asks to start again.
+  void finish(int status, const std::string& message);
+
+  // The bytes the page wants the session kept to (0: any).
+  std::uint64_t session_cap() const;
+  // Tells the page the session stopped being recorded at cap bytes.
+  void session_full(std::uint64_t cap);
+
+  // Called from the page's event handlers.
+  int key_from_page(const char* code, std::uint32_t typed, int modifiers);
+  void pointer_from_page(int x, int y, int buttons);
+  void restart_from_page();
+  // The current screen as PNG to the page, as a download or kept for it.
+  void send_png(bool download);
+  std::string session() const { return session_reader_ ? session_reader_() : std::string(); }
+
+ private:
+  void maybe_yield();
+  void wait_for_page(double max_ms);
+  void show(bool force);
+  void note_pump(PumpReason reason);
+  void sync_cursor(const Machine& m);
+
+  const Framebuffer* fb_ = nullptr;
+  Host* script_ = nullptr;
+  std::optional<std::string> script_text_;
+  PngWriter png_writer_;
+  SessionReader session_reader_;
+  FrameDiff frame_;
+  std::vector<std::uint8_t> rgba_;
+  std::uint64_t shown_generation_ = ~std::uint64_t{0};
+  double last_yield_ms_ = 0, last_show_ms_ = 0;
+  // A computation's span, and the time the browser had meanwhile.
+  double busy_since_ms_ = -1, last_input_pump_ms_ = 0, last_busy_ms_ = 0;
+  double busy_yielded_ms_ = 0;
+  int busy_yields_ = 0;
+  bool restart_ = false;
+  int cursor_shown_ = -1;
+};
+
+}  // namespace kd::platform

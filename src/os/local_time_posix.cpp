@@ -1,0 +1,11 @@
+#include "os/local_time.h"
+
+namespace kd::platform::os {
+
+std::tm local_time(std::time_t t) {
+  std::tm local{};
+  localtime_r(&t, &local);
+  return local;
+}
+
+}  // namespace kd::platform::os

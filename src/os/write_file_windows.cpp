@@ -1,0 +1,158 @@
+#include <random>
+
+#include "os/handle_windows.h"
+#include "os/write_file.h"
+
+namespace kd::platform::os {
+
+namespace {
+
+// 0, or the error of the write that failed.
+DWORD write_all(HANDLE h, const unsigned char* data, std::size_t size) {
+  while (size > 0) {
+    const DWORD want = static_cast<DWORD>(std::min<std::size_t>(size, 1 << 30));
+    DWORD n = 0;
+    if (!WriteFile(h, data, want, &n, nullptr)) return GetLastError();
+    if (n == 0) return ERROR_WRITE_FAULT;
+    data += n;
+    size -= n;
+  }
+  return 0;
+}
+
+// Writes and closes the file; 0 or the reason.
+DWORD write_and_close(Handle& file, std::span<const unsigned char> bytes, bool sync) {
+  DWORD err = write_all(file.h, bytes.data(), bytes.size());
+  if (err == 0 && sync && !FlushFileBuffers(file.h)) err = GetLastError();
+  const HANDLE h = file.h;
+  file.h = INVALID_HANDLE_VALUE;
+  if (!CloseHandle(h) && err == 0) err = GetLastError();
+  return err;
+}
+
+HANDLE create(const std::wstring& path, DWORD disposition) {
+  return CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, disposition,
+                     FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+// Writes into what is there: a device or a pipe is never removed or cut.
+void write_into(const std::wstring& path, std::span<const unsigned char> bytes) {
+  Handle file{create(path, OPEN_EXISTING)};
+  if (file.h == INVALID_HANDLE_VALUE)
+    fail(FileError::Kind::kCannotWrite, "cannot write", GetLastError());
+  const DWORD err = write_and_close(file, bytes, false);
+  if (err != 0) fail(FileError::Kind::kCannotWrite, "cannot write", err);
+}
+
+// A new file beside target, moved over it once complete and on disk.
+void write_beside(const std::wstring& target, std::span<const unsigned char> bytes) {
+  const std::size_t slash = target.find_last_of(L"\\/");
+  const std::wstring dir = slash == std::wstring::npos ? L"" : target.substr(0, slash + 1);
+  const std::wstring name = slash == std::wstring::npos ? target : target.substr(slash + 1);
+  std::random_device random;
+  std::wstring temp;
+  Handle file{INVALID_HANDLE_VALUE};
+  DWORD err = 0;
+  for (int attempt = 0; attempt < 100 && file.h == INVALID_HANDLE_VALUE; ++attempt) {
+    temp = dir + L"." + name + L".new-" + std::to_wstring(random());
+    file.h = create(temp, CREATE_NEW);
+    err = GetLastError();
+    if (file.h == INVALID_HANDLE_VALUE && err != ERROR_FILE_EXISTS) break;
+  }
+  if (file.h == INVALID_HANDLE_VALUE) fail(FileError::Kind::kCannotWrite, "cannot write", err);
+  err = write_and_close(file, bytes, true);
+  if (err == 0 && !MoveFileExW(temp.c_str(), target.c_str(),
+                               MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    err = GetLastError();
+  }
+  if (err != 0) {
+    DeleteFileW(temp.c_str());
+    fail(FileError::Kind::kCannotWrite, "cannot write", err);
+  }
+}
+
+}  // namespace
+
+bool write_new_file(const std::string& path, std::span<const unsigned char> bytes) {
+  // CREATE_NEW: the check and the creation are one step of the system's.
+  const std::wstring name = wide(path);
+  Handle file{create(name, CREATE_NEW)};
+  if (file.h == INVALID_HANDLE_VALUE) {
+    const DWORD err = GetLastError();
+    if (err == ERROR_FILE_EXISTS || err == ERROR_ALREADY_EXISTS) return false;
+    fail(FileError::Kind::kCannotCreate, "cannot create", err);
+  }
+  const DWORD err = write_and_close(file, bytes, false);
+  if (err != 0) {
+    DeleteFileW(name.c_str());  // ours: it was made just now
+    fail(FileError::Kind::kCannotWrite, "cannot write", err);
+  }
+  return true;
+}
+
+void replace_file(const std::string& path, std::span<const unsigned char> bytes) {
+  const std::wstring name = wide(path);
+  // Opened without access, only to ask what it is.
+  Handle existing{CreateFileW(name.c_str(), 0,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr)};
+  if (existing.h == INVALID_HANDLE_VALUE) {
+    const DWORD err = GetLastError();
+    if (err != ERROR_FILE_NOT_FOUND) fail(FileError::Kind::kCannotWrite, "cannot write", err);
+    write_beside(name, bytes);
+    return;
+  }
+  const DWORD type = GetFileType(existing.h);
+  BY_HANDLE_FILE_INFORMATION info{};
+  const bool directory = type == FILE_TYPE_DISK && GetFileInformationByHandle(existing.h, &info) &&
+                         (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  CloseHandle(existing.h);
+  existing.h = INVALID_HANDLE_VALUE;
+  if (directory) {
+    const std::string reason = std::strerror(EISDIR);
+    throw FileError(FileError::Kind::kCannotWrite, "cannot write: " + reason, reason);
+  }
+  if (type != FILE_TYPE_DISK) {
+    write_into(name, bytes);
+    return;
+  }
+  write_beside(name, bytes);
+}
+
+OutputStream::OutputStream(const std::string& path) {
+  const HANDLE h = create(wide(path), OPEN_ALWAYS);
+  if (h == INVALID_HANDLE_VALUE)
+    fail(FileError::Kind::kCannotCreate, "cannot create", GetLastError());
+  handle_ = reinterpret_cast<std::intptr_t>(h);
+  regular_ = GetFileType(h) == FILE_TYPE_DISK;
+  // A file that was there is emptied; a device or a pipe is written as it is.
+  if (regular_ && !SetEndOfFile(h)) {
+    const DWORD err = GetLastError();
+    CloseHandle(h);
+    handle_ = -1;
+    fail(FileError::Kind::kCannotCreate, "cannot create", err);
+  }
+}
+
+OutputStream::~OutputStream() {
+  if (handle_ != -1) CloseHandle(reinterpret_cast<HANDLE>(handle_));
+}
+
+std::string OutputStream::write(std::string_view bytes) {
+  const HANDLE h = reinterpret_cast<HANDLE>(handle_);
+  const DWORD err =
+      write_all(h, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+  if (err == 0) {
+    size_ += bytes.size();
+    return "";
+  }
+  if (regular_) {
+    // A part of this write may have gone in (a disk that filled up): cut it off.
+    LARGE_INTEGER whole{};
+    whole.QuadPart = static_cast<LONGLONG>(size_);
+    if (SetFilePointerEx(h, whole, nullptr, FILE_BEGIN)) SetEndOfFile(h);
+  }
+  return reason_for(err);
+}
+
+}  // namespace kd::platform::os

@@ -1,8 +1,0 @@
-#include "platform/os/console.h"
-
-namespace kd::platform::os {
-
-// A POSIX program has its standard streams from whoever started it.
-void use_parent_console() {}
-
-}  // namespace kd::platform::os
