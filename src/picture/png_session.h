@@ -12,6 +12,11 @@ namespace kd {
 // The session keyword of the iTXt chunk.
 inline constexpr char kPngSessionKeyword[] = "Kolvaro-Draw session";
 
+// The keyword of a poster's second iTXt chunk: the kolvaro-replay options
+// that drew it from the session (--poster W and those that change its
+// pixels), so that it can be verified.
+inline constexpr char kPngPosterKeyword[] = "Kolvaro-Draw poster";
+
 // The most bytes of session a picture holds, written or read: the scripts'
 // own cap (hosts/script/script_size.h, above this folder; src/bin checks
 // that the two agree).
