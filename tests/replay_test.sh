@@ -18,22 +18,14 @@ work=$(mktemp -d)
 trap 'umount "$work/small" 2>/dev/null; rm -rf --one-file-system "$work"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 run() { ${KD_EMULATOR:+"$KD_EMULATOR"} "$@"; }
-# Copies PNG $1 to $2 without its session chunk (its length, type, data and
-# CRC); fails when it has none.
-without_session() {
-  local at length
-  at=$(grep -obUa 'iTXtKolvaro-Draw session' "$1" | head -n 1 | cut -d: -f1)
-  [ -n "$at" ] || return 1
-  at=$((at - 4))
-  length=$(od -An -tu1 -j"$at" -N4 "$1" | awk '{ print $1*16777216+$2*65536+$3*256+$4 }')
-  { head -c "$at" "$1" && tail -c +$((at + 12 + length + 1)) "$1"; } >"$2"
-}
+# kd_without_session and kd_same_but_session.
+source "$(dirname "$0")/../tools/png_session.sh"
 # The session PNG $1 holds is the script $2, byte for byte: the links made of both agree.
 holds() { [ "$(run "$replay" --link "$1")" = "$(run "$replay" --link "$2")" ]; }
 
 run "$replay" "$example" -o "$work/final.png" || fail "the example script did not end by Ende: ($?)"
 [ -s "$work/final.png" ] || fail "no screen written"
-without_session "$work/final.png" "$work/bare.png" || fail "the screen holds no session"
+kd_without_session "$work/final.png" "$work/bare.png" || fail "the screen holds no session"
 cmp -s "$work/bare.png" "$golden" || fail "the screen written differs from $golden"
 holds "$work/final.png" "$example" || fail "the screen holds another session than its script"
 
@@ -59,8 +51,7 @@ grep -q "kolvaro-replay: no font found" "$work/err.txt" || fail "no font message
 
 # "-" is standard input.
 run "$replay" - -o "$work/stdin.png" < "$example" || fail "the script from standard input failed ($?)"
-without_session "$work/stdin.png" "$work/bare.png" && cmp -s "$work/bare.png" "$golden" ||
-  fail "the script from standard input drew another screen"
+kd_same_but_session "$work/stdin.png" "$golden" || fail "the script from standard input drew another screen"
 
 if [ -n "${KD_EMULATOR:-}" ]; then
   echo "replay: all checks passed (device nodes, FIFOs and the small disk are POSIX's: left out)"
