@@ -13,6 +13,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "app/program.h"
@@ -164,16 +165,30 @@ TEST_F(Verify, APosterIsWhatPosterOfItsSessionDraws) {
   picture::write_png(path("screen.png"), screen_of(kDiagram, &record), kDiagram);
   Bytes screen = bytes_of(path("screen.png"));
   picture::insert_chunk(screen, picture::text_chunk(kPngPosterKeyword, note, false));
-  std::ofstream(path("mixed.png"), std::ios::binary)
-      .write(reinterpret_cast<const char*>(screen.data()),
-             static_cast<std::streamsize>(screen.size()));
-  const Verdict mixed = verify(path("mixed.png"));
-  EXPECT_EQ(mixed.status, 1);
-  EXPECT_NE(mixed.said.find("the picture is 640x480, its session draws " +
-                            std::to_string(poster.width()) + "x" + std::to_string(poster.height()) +
-                            " (a poster)"),
-            std::string::npos)
-      << mixed.said;
+  // And one of the screen's width: only the heights differ.
+  std::string wide_note;
+  for (int w : {640, 639}) {
+    wide_note = "--poster " + std::to_string(w);  // W or W + 1 columns
+    if (PosterPicture(record, parse_poster_note(wide_note)).width() == 640) break;
+  }
+  const PosterPicture wide(record, parse_poster_note(wide_note));
+  ASSERT_EQ(wide.width(), 640);
+  Bytes same_width = bytes_of(path("screen.png"));
+  picture::insert_chunk(same_width, picture::text_chunk(kPngPosterKeyword, wide_note, false));
+  for (const auto& [name, bytes, drawn] : {std::tuple{"mixed.png", &screen, poster.height()},
+                                           {"wide.png", &same_width, wide.height()}}) {
+    std::ofstream(path(name), std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes->data()),
+               static_cast<std::streamsize>(bytes->size()));
+    const Verdict v = verify(path(name));
+    EXPECT_EQ(v.status, 1) << name;
+    const int drawn_width = std::string(name) == "mixed.png" ? poster.width() : 640;
+    EXPECT_NE(
+        v.said.find("the picture is 640x480, its session draws " + std::to_string(drawn_width) +
+                    "x" + std::to_string(drawn) + " (a poster)"),
+        std::string::npos)
+        << v.said;
+  }
 }
 
 }  // namespace
