@@ -150,10 +150,11 @@ int main(int argc, char** argv) {
   std::string text;
   std::string where = shown;  // where the script's lines are, for its messages
   try {
+    // A picture to verify may hold a session at the scripts' cap besides its pixels.
+    const std::size_t cap = verify ? kd::kMaxSessionPngBytes : kd::platform::kMaxScriptBytes;
     const std::vector<unsigned char> bytes =
-        from_stdin
-            ? kd::platform::os::read_standard_input(kd::platform::kMaxScriptBytes)
-            : kd::platform::os::read_regular_file(script_path, kd::platform::kMaxScriptBytes);
+        from_stdin ? kd::platform::os::read_standard_input(cap)
+                   : kd::platform::os::read_regular_file(script_path, cap);
     if (verify) return kd::verify_picture(shown, bytes);
     if (kd::is_png(bytes)) {
       try {
@@ -169,7 +170,10 @@ int main(int argc, char** argv) {
   } catch (const kd::platform::os::FileError& e) {
     const bool too_large = e.kind() == kd::platform::os::FileError::Kind::kTooLarge;
     const std::string cap =
-        ": scripts are read up to " + std::to_string(kd::platform::kMaxScriptBytes >> 20) + " MiB";
+        verify
+            ? ": pictures are read up to " + std::to_string(kd::kMaxSessionPngBytes >> 20) + " MiB"
+            : ": scripts are read up to " + std::to_string(kd::platform::kMaxScriptBytes >> 20) +
+                  " MiB";
     std::fprintf(stderr, "%s: %s: %s%s\n", kName, shown.c_str(), e.what(),
                  too_large ? cap.c_str() : "");
     return 1;

@@ -147,11 +147,13 @@ std::vector<unsigned char> text_chunk(std::string_view keyword, std::string_view
   const unsigned char header[] = {0, static_cast<unsigned char>(compress ? 1 : 0), 0, 0, 0};
   data.insert(data.end(), std::begin(header), std::end(header));
   if (compress) {
+    // zlib's default level: at the cap five times as fast as its best, for
+    // a file 3 % larger.
     const std::size_t at = data.size();
     uLongf size = compressBound(static_cast<uLong>(text.size()));
     data.resize(at + size);
     if (compress2(data.data() + at, &size, reinterpret_cast<const Bytef*>(text.data()),
-                  static_cast<uLong>(text.size()), Z_BEST_COMPRESSION) != Z_OK) {
+                  static_cast<uLong>(text.size()), Z_DEFAULT_COMPRESSION) != Z_OK) {
       throw std::bad_alloc();
     }
     data.resize(at + size);
@@ -189,19 +191,11 @@ SessionChunk add_session(std::vector<unsigned char>& png, std::string_view sessi
 
 }  // namespace picture
 
-namespace {
-
-// The pixels of the largest picture we write (a poster, a few MiB
-// compressed; read_png reads up to 64 MiB) and a session at its cap, whose
-// compression adds a few bytes in a thousand at worst.
-constexpr std::size_t kMaxFileBytes = (std::size_t{64} << 20) + kMaxPngSessionBytes * 1001 / 1000;
-
-}  // namespace
-
 std::optional<std::string> read_png_session(const std::filesystem::path& png) {
   const std::string path = platform::utf8_string(png);
   try {
-    const std::vector<unsigned char> file = platform::os::read_regular_file(path, kMaxFileBytes);
+    const std::vector<unsigned char> file =
+        platform::os::read_regular_file(path, kMaxSessionPngBytes);
     return picture::find_png_text(file, kPngSessionKeyword, kMaxPngSessionBytes);
   } catch (const platform::os::FileError& e) {
     throw std::runtime_error(platform::printable(path) + ": " + e.what());

@@ -22,6 +22,13 @@ inline constexpr char kPngPosterKeyword[] = "Kolvaro-Draw poster";
 // that the two agree).
 inline constexpr std::size_t kMaxPngSessionBytes = std::size_t{64} << 20;
 
+// The largest PNG file read for its session: the pixels of the largest
+// picture we write (a poster, a few MiB compressed; read_png reads up to
+// 64 MiB) and a session at its cap, which compression grows by a few bytes
+// in a thousand at worst.
+inline constexpr std::size_t kMaxSessionPngBytes =
+    (std::size_t{64} << 20) + kMaxPngSessionBytes * 1001 / 1000;
+
 // A PNG's held session script, or nullopt if it has none; throws
 // std::runtime_error with a reason for a damaged chunk or a file that is not a PNG.
 std::optional<std::string> read_png_session(const std::filesystem::path& png);
