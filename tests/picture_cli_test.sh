@@ -3,7 +3,8 @@
 # the script into the PNG (valid for pngcheck), the PNG given as the script
 # plays it to the same picture, and --verify finds a good picture, names the
 # first pixel of one changed, and refuses one without a session or with a
-# damaged chunk, and a script, with the reason and status 1.
+# damaged chunk, pixels it cannot compare, a session that reaches no screen
+# (no font) and a script, with the reason and status 1.
 #   picture_cli_test.sh KOLVARO_REPLAY EXAMPLE_SCRIPT
 set -u
 replay=$1 example=$2
@@ -58,6 +59,29 @@ if command -v convert >/dev/null; then
 else
   echo "picture: ImageMagick missing, the changed pixel left unchecked"
 fi
+
+# Pixels that cannot be compared: a colour outside the palette, an
+# interlaced picture, broken pixel data (a byte of the first IDAT changed).
+if command -v convert >/dev/null; then
+  convert screen.png -fill '#123456' -draw 'point 5,7' png24:foreign-bare.png || fail "convert"
+  with_chunk foreign-bare.png chunk.bin foreign.png
+  verdict foreign.png 1 "foreign.png: pixel (5, 7) has a colour outside the 16-colour palette"
+  convert screen.png -interlace PNG png8:interlaced-bare.png || fail "convert"
+  with_chunk interlaced-bare.png chunk.bin interlaced.png
+  verdict interlaced.png 1 "interlaced.png: not a readable PNG: an interlaced PNG"
+fi
+idat=$(grep -obUa 'IDAT' screen.png | head -n 1 | cut -d: -f1)
+cp screen.png pixels.png
+printf '\x55' | dd of=pixels.png bs=1 seek=$((idat + 100)) conv=notrunc 2>/dev/null
+verdict pixels.png 1 "pixels.png: not a readable PNG: "
+
+# Without a font the session reaches no screen.
+mkdir alone
+cp "$replay" alone/
+(cd alone && ./"$(basename "$replay")" --verify ../screen.png) >said.txt 2>&1
+[ $? -eq 1 ] || fail "--verify without a font: not 1: $(cat said.txt)"
+grep -qF "screen.png: its session does not reach a screen: the program could not start" said.txt ||
+  fail "--verify without a font says: $(cat said.txt)"
 
 # A byte of the chunk's compressed text changed.
 cp screen.png damaged.png

@@ -19,11 +19,11 @@ std::string field(const char (&text)[80]) {
   return std::string(text, strnlen(text, sizeof text));
 }
 
+// The level of a record's seed step (one of the four: it has a diagram).
 int level_of(float gen) {
-  for (int level = 1; level <= kLevels; ++level) {
-    if (seed_step(level) == gen) return level;
-  }
-  return 0;
+  int level = 1;
+  while (level < kLevels && seed_step(level) != gen) ++level;
+  return level;
 }
 
 // The fonts, registered for the frame's texts and let go afterwards, on a

@@ -89,9 +89,6 @@ bool read_png_rows(const std::vector<unsigned char>& file,
                    const std::function<bool(int, int)>& accept,
                    const std::function<bool(int, const std::uint8_t*)>& row) {
   Source source{&file, 0, ""};
-  if (file.size() < 8 || png_sig_cmp(file.data(), 0, 8) != 0) {
-    throw std::runtime_error("not a PNG file");
-  }
   png_structp png = png_create_read_struct(
       PNG_LIBPNG_VER_STRING, source.message,
       [](png_structp p, png_const_charp what) {
