@@ -198,16 +198,14 @@ int main(int argc, char** argv) {
   bool poster_written = false;
   if (!png_path.empty()) {
     try {
-      // The picture holds the script it was drawn from, as it was read.
-      const kd::picture::SessionChunk held =
-          poster_width == 0
-              ? kd::picture::write_png(png_path, kd::picture::capture(machine.fb), text)
-              : kd::write_poster(png_path, record, poster, text);
-      poster_written = poster_width != 0;
-      if (held == kd::picture::SessionChunk::kTooLarge) {
-        std::fprintf(
-            stderr, "%s: %s: written without its session, over the %zu MiB a script holds\n", kName,
-            kd::platform::printable(png_path).c_str(), kd::platform::kMaxScriptBytes >> 20);
+      // The picture holds the script it was drawn from, as it was read:
+      // within the scripts' cap, which a picture holds whole (verify.cpp
+      // checks that the two caps agree).
+      if (poster_width == 0) {
+        kd::picture::write_png(png_path, kd::picture::capture(machine.fb), text);
+      } else {
+        kd::write_poster(png_path, record, poster, text);
+        poster_written = true;
       }
     } catch (const std::exception& e) {
       std::fprintf(stderr, "%s: %s\n", kName, e.what());
