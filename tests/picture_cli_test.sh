@@ -92,6 +92,33 @@ verdict damaged.png 1 "damaged.png: the 'Kolvaro-Draw session' chunk is damaged:
 grep -qF "damaged.png: the 'Kolvaro-Draw session' chunk is damaged" said.txt || fail "played: $(cat said.txt)"
 [ -e out.png ] && fail "a damaged chunk gave a picture"
 
+# A chunk, CRC right, whose script is malformed: its line is named, as for
+# a script file, when it is played and when it is verified. (gzip's trailer
+# holds the CRC-32 of what it compressed, little-endian.)
+itxt() {
+  local data=$1 crc
+  crc=$(printf 'iTXt%b' "$data" | gzip -c | tail -c 8 | head -c 4 | od -An -tx1 |
+    awk '{ print "\\x" $4 "\\x" $3 "\\x" $2 "\\x" $1 }')
+  printf "%b" "$(printf '\\x%02x\\x%02x\\x%02x\\x%02x' 0 0 0 "$(printf '%b' "$data" | wc -c)")"
+  printf 'iTXt%b' "$data"
+  printf '%b' "$crc"
+}
+kd_bare() { # $1 without its session chunk, into $2
+  { head -c "$at" "$1" && tail -c +$((at + length + 1)) "$1"; } >"$2"
+}
+kd_bare screen.png bare.png
+itxt 'Kolvaro-Draw session\0\0\0\0\0key Return\nkey NoSuchKey\n' >malformed.bin
+with_chunk bare.png malformed.bin malformed.png
+if command -v pngcheck >/dev/null; then
+  pngcheck -q malformed.png || fail "the hand-made chunk is not valid: $(pngcheck malformed.png)"
+fi
+"$replay" malformed.png -o out.png 2>said.txt
+[ $? -eq 1 ] || fail "a malformed session was played"
+grep -qF "kolvaro-replay: malformed.png: its session: script line 2: unknown key 'NoSuchKey'" said.txt ||
+  fail "a malformed session played says: $(cat said.txt)"
+[ -e out.png ] && fail "a malformed session gave a picture"
+verdict malformed.png 1 "kolvaro-replay: malformed.png: its session: script line 2: unknown key 'NoSuchKey'"
+
 verdict "$example" 1 "not a PNG file"
 "$replay" --verify screen.png -o out.png 2>said.txt
 [ $? -eq 2 ] || fail "--verify with -o was taken"
