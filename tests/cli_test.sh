@@ -34,7 +34,7 @@ draw    | stray                 | 2 | err | kolvaro-draw: unexpected argument 's
 draw    | --play-speed 0.01     | 2 | err | expected slow, normal, fast or 0.1 to 100
 draw    | --play $work/none.script | 1 | err | none.script: cannot be opened
 draw    | --scale 2 --fullscreen --record=$work/old.script | 1 | err | kolvaro-draw: cannot open a window
-replay  | --help                | 0 | out | Usage: kolvaro-replay SCRIPT [-o SCREEN.png] [--poster W] [--link] [--site URL] [--help] [--version]
+replay  | --help                | 0 | out | Usage: kolvaro-replay SCRIPT [-o SCREEN.png] [--poster W] [--poster-dpi N] [--poster-accuracy N] [--poster-frame] [--verify] [--link] [--site URL] [--help] [--version]
 replay  | --version             | 0 | out | kolvaro-replay 1.0
 replay  |                       | 2 | err | kolvaro-replay: missing SCRIPT
 replay  | -o                    | 2 | err | kolvaro-replay: -o needs a value

@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # kolvaro-replay --poster end to end: at the screen's own resolution the
-# poster is the screen's diagram area pixel for pixel; the largest width
-# gives its full size; widths out of range, a missing -o and a script that
+# poster is the screen's diagram area pixel for pixel, and holds its script;
+# once written the status is 0 though the script left the program waiting;
+# the largest width gives its full size; --poster-dpi sets its pHYs (300 by
+# default), --poster-accuracy computes at that level whatever the script
+# set, --poster-frame gives a larger picture that verifies; widths out of range, a missing -o and a script that
 # never gave the program its values are refused, and nothing is written; a
 # poster that cannot be written (a missing folder, a full disk) says why,
 # gives 1 and leaves what was there.
@@ -29,7 +32,10 @@ while read -r start end res level crop; do
   [ $? -eq 2 ] || fail "the script for $res should run out"
   "$replay" "$res.script" --poster "$res" -o "poster-$res.png" 2>"err.txt" </dev/null
   status=$?
-  [ $status -eq 2 ] || fail "the poster's replay should end as the replay does (2), not $status"
+  [ $status -eq 0 ] || fail "a written poster should give 0 though the script ran out, not $status"
+  grep -q "the program waits for more input" err.txt || fail "no word of the script's end: $(cat err.txt)"
+  [ "$("$replay" --link "poster-$res.png")" = "$("$replay" --link "$res.script")" ] ||
+    fail "poster $res holds another session than its script"
   [ "$(size "poster-$res.png")" = "${crop%%+*}" ] || fail "poster $res is $(size "poster-$res.png")"
   convert "screen-$res.png" -crop "$crop" +repage "crop-$res.png" || fail "no crop"
   "$compare" "crop-$res.png" "poster-$res.png" >compare.txt ||
@@ -47,6 +53,40 @@ if [ "$quick" != quick ]; then
   "$replay" level1.script --poster 16384 -o big.png 2>err.txt || fail "the largest poster: $(cat err.txt)"
   case "$(size big.png)" in 16384x9831 | 16385x9831) ;; *) fail "the largest poster is $(size big.png)" ;; esac
 fi
+
+# The resolution for print: 300 dpi unless asked.
+if command -v pngcheck >/dev/null; then
+  pngcheck -v poster-500.png | grep -qF "11811x11811 pixels/meter (300 dpi)" ||
+    fail "the poster is not 300 dpi: $(pngcheck -v poster-500.png)"
+  "$replay" 500.script --poster 500 --poster-dpi 600 -o dpi.png 2>/dev/null || fail "--poster-dpi 600"
+  pngcheck -v dpi.png | grep -qF "23622x23622 pixels/meter (600 dpi)" ||
+    fail "--poster-dpi 600: $(pngcheck -v dpi.png)"
+else
+  echo "poster: pngcheck missing, the DPI left unchecked"
+fi
+
+# The accuracy asked for, whatever the script set: the level-1 script's
+# poster at accuracy 2 is the level-2 script's.
+query 2.8 4 500 1 >one.script
+"$replay" one.script --poster 500 --poster-accuracy 2 -o asked.png 2>/dev/null || fail "--poster-accuracy 2"
+"$replay" one.script --poster 500 -o one.png 2>/dev/null || fail "the level-1 poster"
+"$compare" asked.png poster-500.png >compare.txt || fail "--poster-accuracy 2 differs from level 2: $(cat compare.txt)"
+"$compare" asked.png one.png >/dev/null && fail "--poster-accuracy 2 drew the script's level 1"
+
+# Framed: larger than the diagram and what its session draws.
+"$replay" 500.script --poster 500 --poster-frame --poster-accuracy 3 -o framed.png 2>/dev/null ||
+  fail "--poster-frame"
+case "$(size framed.png)" in 500x301) fail "the framed poster has no frame" ;; esac
+"$replay" --verify framed.png >verify.txt 2>&1 || fail "the framed poster does not verify: $(cat verify.txt)"
+
+for bad in "--poster-dpi 300" "--poster-accuracy 2" "--poster-frame" "--poster 500 --poster-dpi 9" \
+  "--poster 500 --poster-accuracy 5" "--poster 500 --poster-accuracy 0"; do
+  # shellcheck disable=SC2086
+  "$replay" 500.script $bad -o out.png 2>err.txt
+  [ $? -eq 2 ] || fail "$bad was taken"
+  grep -q "Usage" err.txt || fail "$bad: no usage in $(cat err.txt)"
+done
+[ -e out.png ] && fail "a refused command line wrote a poster"
 
 for w in 99 16385 0 x12; do
   "$replay" level1.script --poster "$w" -o out.png 2>err.txt

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The replay tool end to end: a script that ends the program, leaving the
-# golden screen's very bytes, one that runs out of input, and a program
+# golden screen's very bytes with the script in its session chunk, one that
+# runs out of input, and a program
 # without any font; scripts that are not files or too large, and -o names
 # that cannot take the picture (a full device, a full disk, a FIFO nobody
 # reads), which must be left as they were. Device nodes and the small disk
@@ -17,10 +18,16 @@ work=$(mktemp -d)
 trap 'umount "$work/small" 2>/dev/null; rm -rf --one-file-system "$work"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 run() { ${KD_EMULATOR:+"$KD_EMULATOR"} "$@"; }
+# kd_without_session and kd_same_but_session.
+source "$(dirname "$0")/../tools/png_session.sh"
+# The session PNG $1 holds is the script $2, byte for byte: the links made of both agree.
+holds() { [ "$(run "$replay" --link "$1")" = "$(run "$replay" --link "$2")" ]; }
 
 run "$replay" "$example" -o "$work/final.png" || fail "the example script did not end by Ende: ($?)"
 [ -s "$work/final.png" ] || fail "no screen written"
-cmp -s "$work/final.png" "$golden" || fail "the screen written differs from $golden"
+kd_without_session "$work/final.png" "$work/bare.png" || fail "the screen holds no session"
+cmp -s "$work/bare.png" "$golden" || fail "the screen written differs from $golden"
+holds "$work/final.png" "$example" || fail "the screen holds another session than its script"
 
 printf 'key Return\ntype 2.8\n' > "$work/short.script"
 run "$replay" "$work/short.script" 2> "$work/err.txt"
@@ -44,7 +51,7 @@ grep -q "kolvaro-replay: no font found" "$work/err.txt" || fail "no font message
 
 # "-" is standard input.
 run "$replay" - -o "$work/stdin.png" < "$example" || fail "the script from standard input failed ($?)"
-cmp -s "$work/stdin.png" "$golden" || fail "the script from standard input drew another screen"
+kd_same_but_session "$work/stdin.png" "$golden" || fail "the script from standard input drew another screen"
 
 if [ -n "${KD_EMULATOR:-}" ]; then
   echo "replay: all checks passed (device nodes, FIFOs and the small disk are POSIX's: left out)"

@@ -27,6 +27,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source tools/packages.sh
 source tools/parallel_jobs.sh
+source tools/png_session.sh
 
 arch=${1:-}
 # 64-bit Windows: MinGW-w64 and Wine, a script of its own.
@@ -273,12 +274,12 @@ for cpu in "${replay_cpus[@]}"; do
     cat "$logs/replay-$cpu.log"
     fail "kolvaro-replay on QEMU_CPU=$cpu exited $status"
     failures=$((failures + 1))
-  elif ! cmp -s "$logs/typical_run-$cpu.png" "$golden"; then
+  elif ! kd_same_but_session "$logs/typical_run-$cpu.png" "$golden"; then
     fail "kolvaro-replay on QEMU_CPU=$cpu wrote $logs/typical_run-$cpu.png, not $golden"
     failures=$((failures + 1))
   else
     passes=$((passes + 1))
-    echo "kolvaro-replay examples/typical_run.script on QEMU_CPU=$cpu: $golden byte for byte"
+    echo "kolvaro-replay examples/typical_run.script on QEMU_CPU=$cpu: $golden byte for byte (its session chunk aside)"
   fi
 done
 
@@ -295,7 +296,7 @@ for script in "${golden_scripts[@]}"; do
     cat "$logs/deb-golden-$name.log"
     fail "the packaged kolvaro-replay on $script exited $status"
     failures=$((failures + 1))
-  elif ! cmp -s "$logs/deb-golden-$name.png" "$(dirname "$script")/screen.png"; then
+  elif ! kd_same_but_session "$logs/deb-golden-$name.png" "$(dirname "$script")/screen.png"; then
     fail "the packaged kolvaro-replay on $script wrote $logs/deb-golden-$name.png, not its screen.png"
     failures=$((failures + 1))
   else

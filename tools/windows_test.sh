@@ -22,6 +22,7 @@ cd "$(dirname "$0")/.."
 source tools/packages.sh
 source tools/windows_deps.sh
 source tools/parallel_jobs.sh
+source tools/png_session.sh
 
 start=$(date +%s)
 source=$PWD
@@ -213,9 +214,9 @@ for t in cli replay_tool doc_example no_display window_typical window_zoom windo
   fi
 done
 golden=tests/golden/typical_run/screen.png
-if [ "$(cat "$logs/replay.status")" = 0 ] && cmp -s "$out/screen.png" "$golden"; then
+if [ "$(cat "$logs/replay.status")" = 0 ] && kd_same_but_session "$out/screen.png" "$golden"; then
   pass
-  echo "kolvaro-replay.exe examples/typical_run.script -o \"$out/screen.png\": $golden byte for byte"
+  echo "kolvaro-replay.exe examples/typical_run.script -o \"$out/screen.png\": $golden byte for byte (its session chunk aside)"
 else
   fail "kolvaro-replay.exe did not write $golden: $(cat "$logs/replay.log")"
 fi
@@ -244,7 +245,7 @@ installer_test() {
   mkdir -p "$out/elsewhere"
   (cd "$out/elsewhere" && DISPLAY=$display WINEPREFIX=$prefix WINEDEBUG=-all \
     wine 'C:\Program Files\Kolvaro-Draw\kolvaro-replay.exe' "$source/examples/typical_run.script" -o screen.png) &&
-    cmp -s "$out/elsewhere/screen.png" "$golden" || { echo "the installed replay did not draw $golden"; status=1; }
+    kd_same_but_session "$out/elsewhere/screen.png" "$golden" || { echo "the installed replay did not draw $golden"; status=1; }
   DISPLAY=$display WINEPREFIX=$prefix WINEDEBUG=-all wine 'C:\Program Files\Kolvaro-Draw\Uninstall.exe' /S &&
     WINEPREFIX=$prefix wineserver -w || status=1
   local left

@@ -25,6 +25,15 @@
 
 namespace {
 
+// Each run is recorded as --record does on the desktop, into a file of the
+// in-memory file system that the page reads back as a script.
+constexpr char kSessionPath[] = "/tmp/session.script";
+
+std::string read_session() {
+  std::ifstream in(kSessionPath, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 // The desktop's screenshot file, written into the in-memory file system
 // and read back for the page.
 kd::platform::WebHost::Screenshot screenshot(const kd::platform::Framebuffer& fb) {
@@ -32,7 +41,9 @@ kd::platform::WebHost::Screenshot screenshot(const kd::platform::Framebuffer& fb
   kd::platform::WebHost::Screenshot shot;
   try {
     std::filesystem::create_directories(dir);
-    const std::filesystem::path path = kd::write_screenshot(fb, dir, std::time(nullptr));
+    // The picture holds the session that draws it, as the desktop's do.
+    const std::filesystem::path path =
+        kd::write_screenshot(fb, dir, std::time(nullptr), read_session()).path;
     std::ifstream in(path, std::ios::binary);
     shot.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     shot.name = path.filename().string();
@@ -42,15 +53,6 @@ kd::platform::WebHost::Screenshot screenshot(const kd::platform::Framebuffer& fb
     shot = {};
   }
   return shot;
-}
-
-// Each run is recorded as --record does on the desktop, into a file of the
-// in-memory file system that the page reads back as a script.
-constexpr char kSessionPath[] = "/tmp/session.script";
-
-std::string read_session() {
-  std::ifstream in(kSessionPath, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 // A session is kept to what kolvaro-replay reads (the page may ask for

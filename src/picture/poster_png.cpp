@@ -44,7 +44,7 @@ void append(png_structp png, png_bytep data, png_size_t size) {
 // libpng reports errors by longjmp: this function holds no object with a
 // destructor, so the jump skips nothing; fill must not throw.
 bool encode(Sink* sink, int width, int height, const std::function<void(int, std::uint8_t*)>* fill,
-            std::uint8_t* row) {
+            std::uint8_t* row, int dpi) {
   png_structp png = png_create_write_struct(
       PNG_LIBPNG_VER_STRING, sink->message,
       [](png_structp p, png_const_charp what) {
@@ -73,6 +73,11 @@ bool encode(Sink* sink, int width, int height, const std::function<void(int, std
     colours[i] = png_color{c.r, c.g, c.b};
   }
   png_set_PLTE(png, info, colours, 2);
+  if (dpi > 0) {
+    // Dots per metre, as PNG keeps them.
+    const auto per_metre = static_cast<png_uint_32>(dpi / 0.0254 + 0.5);
+    png_set_pHYs(png, info, per_metre, per_metre, PNG_RESOLUTION_METER);
+  }
   png_write_info(png, info);
   for (int y = 0; y < height; ++y) {
     (*fill)(y, row);
@@ -85,21 +90,26 @@ bool encode(Sink* sink, int width, int height, const std::function<void(int, std
 
 }  // namespace
 
-void write_two_colour_png(const std::string& path, int width, int height,
-                          const std::function<void(int, std::uint8_t*)>& fill) {
+SessionChunk write_two_colour_png(const std::string& path, int width, int height,
+                                  const std::function<void(int, std::uint8_t*)>& fill,
+                                  const PosterNotes& notes) {
   if (width <= 0 || height <= 0) fail(path, "picture has no pixels");
   std::vector<std::uint8_t> row((static_cast<std::size_t>(width) + 7) / 8);
   std::vector<unsigned char> bytes;
   char message[kMessageSize] = "";
   Sink sink{&bytes, message};
-  if (!encode(&sink, width, height, &fill, row.data())) {
+  if (!encode(&sink, width, height, &fill, row.data(), notes.dpi)) {
     fail(path, std::string("cannot write PNG: ") + message);
   }
+  if (!notes.options.empty())
+    insert_chunk(bytes, text_chunk(kPngPosterKeyword, notes.options, false));
+  const SessionChunk held = add_session(bytes, notes.session);
   try {
     platform::os::replace_file(path, bytes);
   } catch (const platform::os::FileError& e) {
     fail(path, e.what());
   }
+  return held;
 }
 
 }  // namespace kd::picture

@@ -98,3 +98,21 @@ export function decodePngRgba(bytes, what) {
 export function readPng(path) {
   return decodePng(readFileSync(path), path);
 }
+
+// A PNG file's bytes without its "Kolvaro-Draw session" chunk: pictures of
+// one screen from the page and the desktop differ only in the session each
+// holds (what each recorded of the same input).
+export function withoutSession(bytes) {
+  const keyword = Buffer.from('Kolvaro-Draw session\0', 'latin1');
+  let at = 8;
+  while (at + 12 <= bytes.length) {
+    const length = bytes.readUInt32BE(at);
+    const type = bytes.toString('latin1', at + 4, at + 8);
+    if (type === 'iTXt' && bytes.subarray(at + 8, at + 8 + keyword.length).equals(keyword)) {
+      return Buffer.concat([bytes.subarray(0, at), bytes.subarray(at + 12 + length)]);
+    }
+    if (type === 'IEND') break;
+    at += 12 + length;
+  }
+  return bytes;
+}

@@ -15,6 +15,7 @@ import { inflateRawSync } from 'node:zlib';
 import {
   fail, kDiagramMs, playwrightView, replayPng, sameAsReplay, waitState, watchConsole, withSite,
 } from './page_check.mjs';
+import { withoutSession } from './png.mjs';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..', '..');
 const [siteArg, replay, workArg] = process.argv.slice(2);
@@ -42,7 +43,9 @@ async function playsLink(browser, link, expectedPng, wantStatus, what) {
   const k = await page.evaluate(() => window.kolvaro);
   if (k.status !== wantStatus) fail(`${what}: status ${k.status} (${k.message})`);
   const png = Buffer.from(await page.evaluate(() => Array.from(window.kolvaroScreenPNG())));
-  if (!png.equals(readFileSync(expectedPng))) fail(`${what}: the screen is not replay's PNG`);
+  if (!withoutSession(png).equals(withoutSession(readFileSync(expectedPng)))) {
+    fail(`${what}: the screen is not replay's PNG`);
+  }
   await sameAsReplay(playwrightView(page), expectedPng, what, work);
   if (errors.length) fail(`${what}: console errors: ${errors.join(' | ')}`);
   await page.close();

@@ -16,7 +16,7 @@ import { fileURLToPath } from 'node:url';
 import { serve, serveStatic } from './browser.mjs';
 import { kEngines, launch } from './engines.mjs';
 import { canvasIndexes, differing, fail, kDiagramMs, sameAsReplay } from './page_check.mjs';
-import { decodePng, decodePngRgba, indexesOfRgba, readPng } from './png.mjs';
+import { decodePng, decodePngRgba, indexesOfRgba, readPng, withoutSession } from './png.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const root = path.resolve(here, '..', '..');
@@ -175,7 +175,9 @@ async function interactive(browser, url, isolated) {
 
   // The screenshot is the same PNG the desktop writes, byte for byte.
   const shot = await screenshotFile(browser, tab, label);
-  if (!shot.bytes.equals(readFileSync(zoomed))) fail(`${label}: the screenshot is not replay's PNG`);
+  if (!withoutSession(shot.bytes).equals(withoutSession(readFileSync(zoomed)))) {
+    fail(`${label}: the screenshot is not replay's PNG`);
+  }
   if (!/^kolvaro-draw-\d{8}-\d{6}\.png$/.test(shot.name)) fail(`${label}: screenshot named ${shot.name}`);
 
   // "Ende:" ends the program: a line says so, a button starts it again.
@@ -289,7 +291,7 @@ async function replayInPage(tab, url, scriptName, scriptText, wantStatus, label)
   const r = replayPng(scriptText, `page-${tab.engine}-${scriptName}`);
   if (r.status !== wantStatus) fail(`${scriptName}: kolvaro-replay exit ${r.status}: ${r.stderr}`);
   const png = Buffer.from(await tab.eval(() => Array.from(window.kolvaroScreenPNG())));
-  if (!png.equals(readFileSync(r.png))) {
+  if (!withoutSession(png).equals(withoutSession(readFileSync(r.png)))) {
     fail(`${label} ${scriptName}: kolvaroScreenPNG() is not replay's PNG`);
   }
   const canvas = await canvasIndexes(tab);
