@@ -17,7 +17,7 @@ if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
   fi
 fi
 
-# No include runs up a layer of README's folder table.
+# No include runs up a layer of ARCHITECTURE's folder table.
 tools/check_layers.sh
 
 # Configured for /usr, so the same build makes the Debian package.
