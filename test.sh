@@ -6,7 +6,10 @@ cd "$(dirname "$0")"
 source tools/packages.sh
 kd_install_packages
 
-jobs=$(nproc 2>/dev/null || echo 2)
+# KD_JOBS=N: N jobs for every build and ctest run (default: one a core).
+source tools/jobs.sh
+kd_jobs
+jobs=$KD_JOBS
 
 # The sources follow the committed .clang-format.
 if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
