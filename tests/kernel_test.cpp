@@ -340,12 +340,17 @@ TEST(FastKernel, StepsAtTheHalfUlpBoundaryOfTheSignificand) {
 // bits moves the product by up to 2/4096 of its double ulp g (r*x just
 // above a power of two, the product just below one), and rounding the
 // product to 64 bits by up to 1/4096 g more; the window must reach the sum.
-// Each case is r = R * 2^S, x = X * 2^-32 (R of 40 bits, so r*x has 72 and
-// loses 8 to its rounding), its exact product 2.9 to 3.1/4096 g from a
-// midpoint between doubles, with both roundings nearly at their largest.
-// Below 3/4096 g the reference's 64-bit product lands on the midpoint and
-// the tie goes to the double beyond it: a window short of 3/4096 g (23/16384
-// reaches 2.875/4096) leaves those unflagged and takes the wrong double.
+// Each case is r = R * 2^S, x = X * 2^-32 (R of 40 or 53 bits, so r*x has 72
+// or 85 and loses 8 or 21 to its rounding), its exact product 2.9 to
+// 3.1/4096 g from a midpoint between doubles, with both roundings nearly at
+// their largest. Below 3/4096 g the reference's 64-bit product lands on the
+// midpoint and the tie goes to the double beyond it: a window short of
+// 3/4096 g leaves those unflagged and takes the wrong double (23/16384
+// reaches 2.875/4096 g; 24/16384 reaches 3/4096 g times |t| / (g/2), short
+// of the cases at 2.996 to 2.998 where |t| is short of g/2).
+// Found by searching R in steps that keep r*x's rounding at its largest
+// (R * X's last 21 bits half a unit off by one) for products nearest the
+// midpoint.
 struct EdgeCase {
   std::uint64_t big_r;
   std::uint64_t big_x;
@@ -360,6 +365,13 @@ constexpr EdgeCase kWindowEdgeCases[] = {
     {0xffff650f49, 0x80004d79, -38},
     {0xffff9da5b1, 0x8000312f, -39},
     {0xffff650f49, 0x80004d79, -39},
+    // beyond it by the tie, nearer still: 2.9963 to 2.9983/4096 g
+    {0x1ffc420f816829, 0x8010b419, -51},
+    {0x1fff31f0386387, 0x80040dc9, -51},
+    {0x1fffa51d079c79, 0x80040dc9, -51},
+    {0x1ff9e3e159b065, 0x8019816d, -51},
+    {0x1ffa5205d9b065, 0x8019816d, -52},
+    {0x1ffdb02aebcf7f, 0x800c0f81, -52},
     // just out of reach: 3.0015 to 3.0025/4096 g
     {0xfffff084df, 0x800007be, -38},
     {0xfffff084e3, 0x800007be, -38},
