@@ -5,6 +5,9 @@
 set -euo pipefail
 caller=$PWD
 cd "$(dirname "$0")"
+# KD_JOBS=N: N jobs for the builds (default: one a core).
+source tools/jobs.sh
+kd_jobs
 
 # ./run.sh --web [--port N] [--no-isolation]: the web edition, built into
 # build-web/site and served on 127.0.0.1 with the headers that let it
@@ -21,7 +24,7 @@ kd_install_packages "${KD_RUN_PACKAGES[@]}"
 kd_sdl2_headers "$PWD/build/sdl2-dev"
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKD_TESTS=OFF "${KD_SDL2_CMAKE[@]}" >/dev/null
-cmake --build build -j "$(nproc 2>/dev/null || echo 2)" --target kolvaro-draw kolvaro-replay
+cmake --build build -j "$KD_JOBS" --target kolvaro-draw kolvaro-replay
 # The program runs where it was asked from: screenshots land there, not in
 # the repository.
 program="$PWD/build/src/kolvaro-draw"

@@ -6,7 +6,10 @@ cd "$(dirname "$0")"
 source tools/packages.sh
 kd_install_packages
 
-jobs=$(nproc 2>/dev/null || echo 2)
+# KD_JOBS=N: N jobs for every build and ctest run (default: one a core).
+source tools/jobs.sh
+kd_jobs
+jobs=$KD_JOBS
 
 # The sources follow the committed .clang-format.
 if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
@@ -17,7 +20,7 @@ if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
   fi
 fi
 
-# No include runs up a layer of README's folder table.
+# No include runs up a layer of ARCHITECTURE's folder table.
 tools/check_layers.sh
 
 # Configured for /usr, so the same build makes the Debian package.

@@ -62,10 +62,19 @@ install(DIRECTORY ${kd_out}/icons/ DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hi
 install(FILES ${kd_man_files} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${kd_pkg}/${KD_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${kd_pkg}/${KD_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
-install(FILES ${kd_pkg}/copyright ${kd_out}/changelog.Debian.gz ${PROJECT_SOURCE_DIR}/docs/HELP.md
-  ${PROJECT_SOURCE_DIR}/docs/SCRIPTS.md DESTINATION ${kd_doc})
-install(FILES ${kd_pkg}/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
-  RENAME kolvaro-draw)
+install(FILES ${PROJECT_SOURCE_DIR}/docs/HELP.md ${PROJECT_SOURCE_DIR}/docs/SCRIPTS.md
+  DESTINATION ${kd_doc})
+# What only the Debian package carries (Debian's copyright file and
+# changelog, lintian's overrides) goes only into /usr, the package's prefix,
+# which cpack's staging tree ends in too; an install into ~/.local or
+# /usr/local leaves it out. The prefix is the install's, not the build's.
+install(CODE "
+  if(CMAKE_INSTALL_PREFIX MATCHES \"(^|/)usr/?$\")
+    file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${kd_doc}\" TYPE FILE
+      FILES \"${kd_pkg}/copyright\" \"${kd_out}/changelog.Debian.gz\")
+    file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/lintian/overrides\"
+      TYPE FILE RENAME kolvaro-draw FILES \"${kd_pkg}/lintian-overrides\")
+  endif()")
 install(FILES ${PROJECT_SOURCE_DIR}/examples/typical_run.script
   ${PROJECT_SOURCE_DIR}/examples/first_steps.script DESTINATION ${kd_doc}/examples)
 

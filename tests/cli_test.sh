@@ -80,5 +80,28 @@ env -u DISPLAY ${KD_EMULATOR:+"$KD_EMULATOR"} "$replay" --bogus 2>&1 | grep -q k
   echo "FAIL: kolvaro-replay speaks as kolvaro-draw"
   failures=$((failures + 1))
 }
+# kolvaro-replay --help names the documentation of the prefix it runs from:
+# a copy in PREFIX/bin names PREFIX/share/doc/kolvaro-draw once that holds
+# SCRIPTS.md, and otherwise no folder without it. (Under an emulator the
+# copy's folder is the other system's path: the native run checks this.)
+doc_named() {  # PROGRAM: the folder its --help names for SCRIPTS.md, if any
+  "$1" --help | tr '\n' ' ' | sed -n 's/.*SCRIPTS\.md in \([^)]*\)).*/\1/p'
+}
+if [ -z "${KD_EMULATOR:-}" ]; then
+  prefix="$work/some prefix"
+  mkdir -p "$prefix/bin" "$prefix/share/doc/kolvaro-draw"
+  cp "$replay" "$prefix/bin/kolvaro-replay"
+  named=$(doc_named "$prefix/bin/kolvaro-replay")
+  [ -z "$named" ] || [ -f "$named/SCRIPTS.md" ] || {
+    echo "FAIL: --help names $named, which has no SCRIPTS.md"
+    failures=$((failures + 1))
+  }
+  : >"$prefix/share/doc/kolvaro-draw/SCRIPTS.md"
+  named=$(doc_named "$prefix/bin/kolvaro-replay")
+  [ "$named" = "$prefix/share/doc/kolvaro-draw" ] || {
+    echo "FAIL: installed in $prefix, --help names '$named' for SCRIPTS.md"
+    failures=$((failures + 1))
+  }
+fi
 [ $failures -eq 0 ] || exit 1
 echo "command lines: all cases passed"

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Every command README.md and HACKING.md show in an indented block runs as
-# written, or is named below with the reason a test cannot run it; a block
-# line nobody names here fails, so a new command gets checked too.
+# Every command a document shows in an indented block (README.md,
+# HACKING.md and every docs/*.md) runs as written, or is named below with the
+# reason a test cannot run it; a block line nobody names here fails, so a new
+# command or a new document gets checked too. A block whose paragraph starts
+# with "Example" is a script, which doc_example_test.sh plays.
 #   doc_commands_test.sh SOURCE_DIR KOLVARO_REPLAY
 set -u
 src=$(realpath "$1") replay=$(realpath "$2")
@@ -42,15 +44,24 @@ quick_loop() {
     fail "after $state, '$cmd' leaves ctest without the tests"
 }
 
+# The documents: the two at the top and every one in docs/.
+docs=("$src/README.md" "$src/HACKING.md" "$src"/docs/*.md)
+[ -f "$src/docs/ARCHITECTURE.md" ] || fail "no documents found in $src/docs"
+
 # The lines of the indented blocks, a line continued by "\" joined to the
-# next, without a trailing "# comment".
+# next, without a trailing "# comment"; not the blocks of an "Example".
 commands=$(awk '
-  /^    / { line = substr($0, 5); sub(/^ +/, "", line)
+  FNR == 1 { para = ""; blank = 1; example = 0 }
+  /^    / { if (blank) example = (para ~ /^Example/); blank = 0
+            if (example) next
+            line = substr($0, 5); sub(/^ +/, "", line)
             if (cont != "") { line = cont " " line; cont = "" }
             if (line ~ /\\$/) { sub(/ *\\$/, "", line); cont = line; next }
-            sub(/  +# .*$/, "", line); sub(/ +$/, "", line); print line }
-' "$src/README.md" "$src/HACKING.md")
-[ -n "$commands" ] || fail "no commands found in README.md and HACKING.md"
+            sub(/  +# .*$/, "", line); sub(/ +$/, "", line); print line; next }
+  /^ *$/ { blank = 1; next }
+  { if (blank) para = $0; blank = 0 }
+' "${docs[@]}")
+[ -n "$commands" ] || fail "no commands found in ${docs[*]}"
 
 version=$(sed -n 's/^project(kolvaro_draw VERSION \([0-9.]*\).*/\1/p' "$src/CMakeLists.txt")
 while IFS= read -r cmd; do
@@ -75,7 +86,7 @@ while IFS= read -r cmd; do
       dir="$work/replay"
       tree "$dir"
       mkdir -p "$dir/build/src"
-      ln -s "$replay" "$dir/build/src/kolvaro-replay"
+      [ -L "$dir/build/src/kolvaro-replay" ] || ln -s "$replay" "$dir/build/src/kolvaro-replay"
       (cd "$dir" && eval "$cmd") >"$work/replay.log" 2>&1 || fail "'$cmd': status $?, $(cat "$work/replay.log")"
       out=$(sed -n 's/.* -o \([^ ]*\).*/\1/p' <<<"$cmd")
       [ -z "$out" ] || [ -s "$dir/$out" ] || fail "'$cmd' wrote no $out"
@@ -96,6 +107,12 @@ while IFS= read -r cmd; do
       grep -qxF "$cmd" "$src/tests/CMakeLists.txt" || fail "no such declaration in tests/CMakeLists.txt: $cmd"
       ;;
     "KD_UPDATE_GOLDEN=1 ctest --test-dir build -R NAME") skip "NAME stands for a case; it rewrites reference screens" ;;
+    tools/release.sh) skip "builds every package, the cross builds among them, for many minutes; CI runs the cross tests" ;;
+    "coverage: "*) ;;  # the last line tools/coverage.sh prints, not a command
+    "rm -rf /tmp/fzc && "* | "taskset -c "*" build-fuzz/"* | "CC=clang CXX=clang++ cmake -S . -B build-fuzz "* | \
+      "cmake --build build-fuzz "* | "nice -n 10 build-fuzz/"* | "build-fuzz/tests/fuzz/"*)
+      skip "a fuzz campaign's steps, an hour each; ./test.sh builds the fuzzers and fuzzes for a bounded time"
+      ;;
     *) fail "a command no test checks: '$cmd' (run it or say why not in $0)" ;;
   esac
 done <<<"$commands"

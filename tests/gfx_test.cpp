@@ -29,8 +29,8 @@ TEST_F(Gfx, LinesIncludeBothEndsInEveryDirection) {
   struct Case {
     short x0, y0, x1, y1;
     int pixels;
-  } cases[] = {{10, 10, 20, 10, 11}, {20, 10, 10, 10, 11}, {5, 5, 5, 0, 6},  {0, 0, 7, 7, 8},
-               {7, 0, 0, 7, 8},      {3, 3, 3, 3, 1},      {0, 0, 10, 3, 11}};
+  } cases[] = {{10, 10, 20, 10, 11}, {20, 10, 10, 10, 11}, {5, 5, 5, 0, 6},   {0, 0, 7, 7, 8},
+               {7, 0, 0, 7, 8},      {3, 3, 3, 3, 1},      {0, 0, 10, 3, 11}, {12, 2, 9, 14, 13}};
   for (const Case& c : cases) {
     setvideomode(kVres16Color);
     setcolor(4);
@@ -40,6 +40,20 @@ TEST_F(Gfx, LinesIncludeBothEndsInEveryDirection) {
     EXPECT_EQ(px(c.x1, c.y1), 4);
     EXPECT_EQ(count(0, 0, 30, 30, 4), c.pixels)
         << c.x0 << "," << c.y0 << "-" << c.x1 << "," << c.y1;
+    // One pixel a step along the longer axis (the count above), each within
+    // half a pixel of the true line across it.
+    const bool along_x = std::abs(c.x1 - c.x0) >= std::abs(c.y1 - c.y0);
+    const int span = along_x ? c.x1 - c.x0 : c.y1 - c.y0;
+    for (int y = 0; y <= 30 && span != 0; ++y) {
+      for (int x = 0; x <= 30; ++x) {
+        if (px(x, y) != 4) continue;
+        const double t = static_cast<double>(along_x ? x - c.x0 : y - c.y0) / span;
+        const double across =
+            along_x ? y - (c.y0 + t * (c.y1 - c.y0)) : x - (c.x0 + t * (c.x1 - c.x0));
+        EXPECT_LE(std::abs(across), 0.5) << "pixel " << x << "," << y << " of " << c.x0 << ","
+                                         << c.y0 << "-" << c.x1 << "," << c.y1;
+      }
+    }
   }
 }
 

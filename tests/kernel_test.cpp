@@ -336,6 +336,105 @@ TEST(FastKernel, StepsAtTheHalfUlpBoundaryOfTheSignificand) {
   });
 }
 
+// Steps at the edge of the kernel's certainty window. Rounding r*x to 64
+// bits moves the product by up to 2/4096 of its double ulp g (r*x just
+// above a power of two, the product just below one), and rounding the
+// product to 64 bits by up to 1/4096 g more; the window must reach the sum.
+// Each case is r = R * 2^S, x = X * 2^-32 (R of 40 or 53 bits, so r*x has 72
+// or 85 and loses 8 or 21 to its rounding), its exact product 2.9 to
+// 3.1/4096 g from a midpoint between doubles, with both roundings nearly at
+// their largest. Below 3/4096 g the reference's 64-bit product lands on the
+// midpoint and the tie goes to the double beyond it: a window short of
+// 3/4096 g leaves those unflagged and takes the wrong double (23/16384
+// reaches 2.875/4096 g; 24/16384 reaches 3/4096 g times |t| / (g/2), short
+// of the cases at 2.996 to 2.998 where |t| is short of g/2).
+// Found by searching R in steps that keep r*x's rounding at its largest
+// (R * X's last 21 bits half a unit off by one) for products nearest the
+// midpoint.
+struct EdgeCase {
+  std::uint64_t big_r;
+  std::uint64_t big_x;
+  int scale;
+};
+
+constexpr EdgeCase kWindowEdgeCases[] = {
+    // beyond the midpoint, by the tie: 2.93, 2.91, 2.93 and 2.95/4096 g
+    {0xffff9da5b1, 0x8000312f, -38},
+    {0xffff9520b1, 0x80003573, -38},
+    {0xffff7743fc, 0x80004461, -38},
+    {0xffff650f49, 0x80004d79, -38},
+    {0xffff9da5b1, 0x8000312f, -39},
+    {0xffff650f49, 0x80004d79, -39},
+    // beyond it by the tie, nearer still: 2.9963 to 2.9983/4096 g
+    {0x1ffc420f816829, 0x8010b419, -51},
+    {0x1fff31f0386387, 0x80040dc9, -51},
+    {0x1fffa51d079c79, 0x80040dc9, -51},
+    {0x1ff9e3e159b065, 0x8019816d, -51},
+    {0x1ffa5205d9b065, 0x8019816d, -52},
+    {0x1ffdb02aebcf7f, 0x800c0f81, -52},
+    // just out of reach: 3.0015 to 3.0025/4096 g
+    {0xfffff084df, 0x800007be, -38},
+    {0xfffff084e3, 0x800007be, -38},
+    {0xfffff084fe, 0x800007be, -38},
+    {0xfffff08502, 0x800007be, -38},
+};
+
+// N rounded to `bits` significant bits, ties to even, as the x87 unit and
+// doubles round.
+numeric::U128 round_to_bits(numeric::U128 n, int bits) {
+  const auto high = static_cast<std::uint64_t>(n >> 64);
+  const int length = high != 0 ? 128 - std::countl_zero(high)
+                               : 64 - std::countl_zero(static_cast<std::uint64_t>(n));
+  if (length <= bits) return n;
+  const numeric::U128 unit = static_cast<numeric::U128>(1) << (length - bits);
+  const numeric::U128 rest = n & (unit - 1);
+  numeric::U128 a = n - rest;
+  if (rest > unit / 2 || (rest == unit / 2 && ((n / unit) & 1) != 0)) a += unit;
+  return a;
+}
+
+double magnitude(numeric::U128 a, numeric::U128 b) {
+  return static_cast<double>(a > b ? a - b : b - a);
+}
+
+TEST(FastKernel, StepsAtTheEdgeOfTheCertaintyWindow) {
+  for (const EdgeCase& c : kWindowEdgeCases) {
+    const double r = std::ldexp(static_cast<double>(c.big_r), c.scale);
+    const double x = std::ldexp(static_cast<double>(c.big_x), -32);
+    SCOPED_TRACE(testing::Message() << std::hexfloat << "r=" << r << " x=" << x);
+    // The case is where it says: the product's distance from its midpoint
+    // and the two roundings' moves, in units of g/4096.
+    const numeric::U128 rx = static_cast<numeric::U128>(c.big_r) * c.big_x;
+    const numeric::U128 q = (std::uint64_t{1} << 32) - c.big_x;
+    const numeric::U128 exact = rx * q, once = round_to_bits(rx, 64) * q;
+    const numeric::U128 twice = round_to_bits(once, 64);
+    const int length = 128 - std::countl_zero(static_cast<std::uint64_t>(exact >> 64));
+    const numeric::U128 g = static_cast<numeric::U128>(1) << (length - 53);
+    const double unit = static_cast<double>(g >> 12);
+    const numeric::U128 midpoint = exact - (exact & (g - 1)) + g / 2;
+    const double d = magnitude(exact, midpoint) / unit;
+    ASSERT_TRUE(d >= 2.9 && d <= 3.1) << "distance " << d;
+    ASSERT_GE(magnitude(once, exact) / unit, 1.9) << "r*x's rounding";
+    ASSERT_GE(magnitude(twice, once) / unit, 0.9) << "the product's rounding";
+    const double ref = orbit_reference_step(r, x);
+    if (d < 3) {
+      ASSERT_EQ(twice, midpoint);
+      const double rounded_once =
+          std::ldexp(static_cast<double>(round_to_bits(exact, 53)), c.scale - 64);
+      ASSERT_FALSE(same(ref, rounded_once)) << "the case does not need the window";
+    }
+    on_every_target([&] {
+      std::vector<double> xs(256, 0.6), fast(256);
+      xs[5] = xs[37] = x;
+      orbit_fast_steps(r, xs.data(), fast.data(), xs.size(), 1);
+      ASSERT_TRUE(same(fast[5], ref) && same(fast[37], ref)) << "fast=" << fast[5];
+      double tail = 0;
+      orbit_fast_steps(r, &x, &tail, 1, 1);
+      ASSERT_TRUE(same(tail, ref)) << "fast=" << tail;
+    });
+  }
+}
+
 // The kernel goes on from a flagged step's likelier value and checks it a
 // little later. In these cases the likelier value is wrong (rounding r*x
 // moves the product across the midpoint) at the first step: orbits of

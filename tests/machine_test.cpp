@@ -143,13 +143,23 @@ TEST(MouseDriver, ReadsPositionButtonsAndClampsToTheVerticalRange) {
   EXPECT_EQ(r.bx, 1);
   EXPECT_EQ(r.cx, 639);
   EXPECT_EQ(r.dx, 479);
-  r = MouseRegs{8, 0, 0, 199};
-  d.call(r);
-  d.host_move(-20, 300);
-  r = MouseRegs{3, 0, 0, 0};
-  d.call(r);
-  EXPECT_EQ(r.cx, 0);
-  EXPECT_EQ(r.dx, 199);
+  // Function 8 sets the vertical range from CX and DX, in either order, as
+  // the driver orders them itself.
+  struct RangeCase {
+    std::uint16_t cx, dx;
+    int raw_y, y;
+  };
+  for (const RangeCase& c :
+       {RangeCase{0, 199, 300, 199}, RangeCase{0, 199, -5, 0}, RangeCase{199, 0, 300, 199},
+        RangeCase{400, 100, 50, 100}, RangeCase{400, 100, 450, 400}}) {
+    r = MouseRegs{8, 0, c.cx, c.dx};
+    d.call(r);
+    d.host_move(-20, c.raw_y);
+    r = MouseRegs{3, 0, 0, 0};
+    d.call(r);
+    EXPECT_EQ(r.cx, 0);
+    EXPECT_EQ(r.dx, c.y) << "range " << c.cx << ", " << c.dx << ", pointer at " << c.raw_y;
+  }
 }
 
 TEST(MouseDriver, AbsentDriverLeavesTheRegisters) {
@@ -201,21 +211,18 @@ TEST_P(BiosKeyTable, ReportsTheBiosPair) {
   EXPECT_EQ(k->scan, c.scan) << c.spec;
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, BiosKeyTable,
-                         ::testing::Values(KeyCase{"Tab", 9, 0x0F}, KeyCase{"Shift+Tab", 0, 0x0F},
-                                           KeyCase{"Return", 13, 0x1C}, KeyCase{"Enter", 13, 0x1C},
-                                           KeyCase{"Backspace", 8, 0x0E},
-                                           KeyCase{"Escape", 27, 0x01}, KeyCase{"Ctrl+I", 9, 0x17},
-                                           KeyCase{"Ctrl+M", 13, 0x32}, KeyCase{"Ctrl+O", 15, 0x18},
-                                           KeyCase{"Ctrl+A", 1, 0x1E}, KeyCase{"Ctrl+Z", 26, 0x2C},
-                                           KeyCase{"Alt+X", 0, 0x2D}, KeyCase{"F1", 0, 0x3B},
-                                           KeyCase{"F10", 0, 0x44}, KeyCase{"F12", 0, 0x86},
-                                           KeyCase{"Shift+F1", 0, 0x54}, KeyCase{"Up", 0, 0x48},
-                                           KeyCase{"Left", 0, 0x4B}, KeyCase{"0", '0', 0x0B},
-                                           KeyCase{"1", '1', 0x02}, KeyCase{".", '.', 0x34},
-                                           KeyCase{"KP.", '.', 0x53}, KeyCase{"KP7", '7', 0x47},
-                                           KeyCase{"a", 'a', 0x1E}, KeyCase{"Shift+a", 'A', 0x1E},
-                                           KeyCase{"Space", ' ', 0x39}));
+INSTANTIATE_TEST_SUITE_P(
+    Keys, BiosKeyTable,
+    ::testing::Values(
+        KeyCase{"Tab", 9, 0x0F}, KeyCase{"Shift+Tab", 0, 0x0F}, KeyCase{"Return", 13, 0x1C},
+        KeyCase{"Enter", 13, 0x1C}, KeyCase{"Backspace", 8, 0x0E}, KeyCase{"Escape", 27, 0x01},
+        KeyCase{"Ctrl+I", 9, 0x17}, KeyCase{"Ctrl+M", 13, 0x32}, KeyCase{"Ctrl+O", 15, 0x18},
+        KeyCase{"Ctrl+A", 1, 0x1E}, KeyCase{"Ctrl+Z", 26, 0x2C}, KeyCase{"Alt+X", 0, 0x2D},
+        KeyCase{"F1", 0, 0x3B}, KeyCase{"F10", 0, 0x44}, KeyCase{"F12", 0, 0x86},
+        KeyCase{"Alt+F11", 0, 0x8B}, KeyCase{"Shift+F1", 0, 0x54}, KeyCase{"Up", 0, 0x48},
+        KeyCase{"Left", 0, 0x4B}, KeyCase{"0", '0', 0x0B}, KeyCase{"1", '1', 0x02},
+        KeyCase{".", '.', 0x34}, KeyCase{"KP.", '.', 0x53}, KeyCase{"KP7", '7', 0x47},
+        KeyCase{"a", 'a', 0x1E}, KeyCase{"Shift+a", 'A', 0x1E}, KeyCase{"Space", ' ', 0x39}));
 
 TEST(BiosKeys, UnknownNamesAndUnreportedCombinationsAreRefused) {
   EXPECT_FALSE(keystroke_for("NoSuchKey"));

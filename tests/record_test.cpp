@@ -44,12 +44,5 @@ TEST(Record, NullstellenEmptiesOnlyTheEntryAndTheInterval) {
   EXPECT_STREQ(b.yoben, "1");
 }
 
-TEST(Record, FieldsKeepTheOldTypes) {
-  Beschreibung b{};
-  static_assert(sizeof(b.Wert) == 80 && sizeof(b.yA) == 80);
-  static_assert(sizeof(b.ZAufloesung) == 2 && sizeof(b.ZGenauigkeit) == 2);
-  static_assert(sizeof(b.xkl) == 4 && sizeof(b.gen) == 4);
-}
-
 }  // namespace
 }  // namespace kd

@@ -22,7 +22,7 @@
 # random single steps, KD_KERNEL_COLUMNS columns of whole level-2 orbits);
 # edge values, boundary cases and the whole orbits of the level-4 seeds
 # always run in full. KD_CROSS_JOBS sets how
-# many programs run at once (default: nproc).
+# many programs run at once (default: KD_JOBS, else nproc).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source tools/packages.sh
@@ -65,7 +65,7 @@ kd_install_packages cmake ninja-build pkg-config "g++-$arch-linux-gnu" "${qemu_p
   "libsdl2-dev:$deb_arch" dpkg-dev lintian xvfb xdotool imagemagick
 qemu=$(command -v "qemu-$arch" || command -v "qemu-$arch-static")
 
-jobs=${KD_CROSS_JOBS:-$(nproc 2>/dev/null || echo 2)}
+jobs=${KD_CROSS_JOBS:-${KD_JOBS:-$(nproc 2>/dev/null || echo 2)}}
 steps=${KD_KERNEL_STEPS:-1000000}
 columns=${KD_KERNEL_COLUMNS:-3}
 build=build-$arch

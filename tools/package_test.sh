@@ -12,7 +12,7 @@ cd "$(dirname "$0")/.."
 src=$PWD
 build=${1:-build}
 source tools/clean_root.sh
-jobs=$(nproc 2>/dev/null || echo 2)
+jobs=${KD_JOBS:-$(nproc 2>/dev/null || echo 2)}
 t0=$SECONDS
 fail() {
   echo "FAIL: $*" >&2
@@ -44,9 +44,18 @@ app=example.kolvarodraw.KolvaroDraw
 for f in bin/kolvaro-draw bin/kolvaro-replay share/kolvaro-draw/fonts/HELV.FON \
   share/applications/$app.desktop share/metainfo/$app.metainfo.xml \
   share/man/man1/kolvaro-draw.1.gz share/man/man1/kolvaro-replay.1.gz \
-  share/doc/kolvaro-draw/copyright share/doc/kolvaro-draw/HELP.md share/doc/kolvaro-draw/SCRIPTS.md; do
+  share/doc/kolvaro-draw/HELP.md share/doc/kolvaro-draw/SCRIPTS.md; do
   [ -s "$prefix/$f" ] || fail "cmake --install did not install $f"
 done
+# Only the Debian package (below) carries Debian's own files.
+debian_only=(share/doc/kolvaro-draw/copyright share/doc/kolvaro-draw/changelog.Debian.gz
+  share/lintian/overrides/kolvaro-draw)
+for f in "${debian_only[@]}"; do
+  [ ! -e "$prefix/$f" ] || fail "cmake --install into $prefix installed the Debian package's $f"
+done
+# --help names the documentation of this prefix.
+"$prefix/bin/kolvaro-replay" --help | grep -qF "SCRIPTS.md in $prefix/share/doc/kolvaro-draw)" ||
+  fail "the installed kolvaro-replay --help names another folder: $("$prefix/bin/kolvaro-replay" --help | grep -F SCRIPTS.md)"
 for size in 16 22 24 32 48 64 128 256; do
   icon="$prefix/share/icons/hicolor/${size}x$size/apps/kolvaro-draw.png"
   file "$icon" | grep -q "PNG image data, $size x $size," || fail "no $size px icon: $(file "$icon")"
@@ -75,6 +84,10 @@ deb=$(ls "$build"/kolvaro-draw_*.deb)
 depends=$(dpkg-deb -f "$deb" Depends)
 for lib in libsdl2 libfreetype libpng libc6; do
   grep -q "$lib" <<<"$depends" || fail "the package does not depend on $lib: $depends"
+done
+dpkg-deb -c "$deb" >"$work/contents.txt"
+for f in "${debian_only[@]}"; do
+  grep -q " \./usr/$f\$" "$work/contents.txt" || fail "the package lacks /usr/$f"
 done
 lintian --fail-on error --suppress-tags-from-file /dev/null "$deb" >"$work/lintian.txt" 2>&1 ||
   { cat "$work/lintian.txt"; fail "lintian reports errors"; }

@@ -38,7 +38,7 @@ kd_web_env() {
   *":$dir:"*) ;;
   *) export NODE_PATH="$dir${NODE_PATH:+:$NODE_PATH}" ;;
   esac
-  kd_web_jobs=$(nproc 2>/dev/null || echo 2)
+  kd_web_jobs=${KD_JOBS:-$(nproc 2>/dev/null || echo 2)}
   kd_web_node=$(command -v node)
 }
 

@@ -43,7 +43,7 @@ kd_windows_cmake_dep() {
 kd_windows_deps() {
   local root
   root=$(mkdir -p "$1" && cd "$1" && pwd)
-  local deps="$root/deps" jobs=${KD_CROSS_JOBS:-$(nproc 2>/dev/null || echo 2)}
+  local deps="$root/deps" jobs=${KD_CROSS_JOBS:-${KD_JOBS:-$(nproc 2>/dev/null || echo 2)}}
   local key_text="" entry package name version
   declare -A dir_of=()
   mkdir -p "$deps/src"

@@ -16,7 +16,7 @@
 #   build-windows/build      the cross build, its packages
 #   build-windows/host       png_compare and diagram_bench for this machine
 #   build-windows/logs       every test's output
-# KD_CROSS_JOBS sets how many run at once (default: nproc).
+# KD_CROSS_JOBS sets how many run at once (default: KD_JOBS, else nproc).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source tools/packages.sh
@@ -28,7 +28,7 @@ start=$(date +%s)
 source=$PWD
 # Wine reads Unix file names in the locale's character set.
 export LC_ALL=C.UTF-8
-jobs=${KD_CROSS_JOBS:-$(nproc 2>/dev/null || echo 2)}
+jobs=${KD_CROSS_JOBS:-${KD_JOBS:-$(nproc 2>/dev/null || echo 2)}}
 root=$PWD/build-windows
 build=$root/build
 host=$root/host

@@ -13,6 +13,7 @@
 
 #include "app/program.h"
 #include "bin/command_line.h"
+#include "bin/doc_folder.h"
 #include "bin/poster_file.h"
 #include "bin/script_link.h"
 #include "bin/verify.h"
@@ -31,10 +32,8 @@ namespace {
 
 constexpr char kName[] = "kolvaro-replay";
 
-constexpr char kEpilogue[] =
-    "SCRIPT is a text file of keys, pointer moves, clicks and waits (see\n"
-    "'man kolvaro-replay', and SCRIPTS.md in " KD_DOC_DIR
-    "),\n"
+// --help after the line naming the folder of SCRIPTS.md.
+constexpr char kEpilogueTail[] =
     "at most 64 MiB; - reads it from standard input. kolvaro-draw --record FILE\n"
     "writes one from a session in the window.\n"
     "--link prints the web page's address that plays SCRIPT, for --site URL (default\n"
@@ -60,6 +59,16 @@ constexpr char kEpilogue[] =
     "what the session draws (a poster: what --poster of its session draws), 1 with\n"
     "the first pixel that differs or why it cannot be checked.\n";
 
+// The rest of --help; the documentation's folder is the one of the prefix
+// this program runs from.
+std::string epilogue() {
+  const std::string docs = kd::cli::doc_folder();
+  return "SCRIPT is a text file of keys, pointer moves, clicks and waits (see\n"
+         "'man kolvaro-replay', and SCRIPTS.md " +
+         (docs.empty() ? std::string("of Kolvaro-Draw's documentation") : "in " + docs) + "),\n" +
+         kEpilogueTail;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -72,6 +81,7 @@ int main(int argc, char** argv) {
   bool verify = false;
   bool link = false;
   std::string site(kd::kDefaultSite);
+  const std::string help_rest = epilogue();
   const kd::cli::CommandLine command_line{
       kName,
       KD_VERSION,
@@ -124,7 +134,7 @@ int main(int argc, char** argv) {
              return std::string(v.empty() ? "the address is empty" : "");
            }},
       },
-      kEpilogue};
+      help_rest};
   std::vector<std::string> operands;
   if (std::optional<int> status = kd::cli::parse(command_line, argc, argv, &operands)) {
     return *status;

@@ -33,6 +33,12 @@ struct Beschreibung {
   char yA[80];       // text of yk
 };
 
+// The old types, checked when compiling, not by a test that runs: the
+// texts are 80 bytes, the accuracy and width 16-bit, the numbers 32-bit.
+static_assert(sizeof(Beschreibung::Wert) == 80 && sizeof(Beschreibung::yA) == 80);
+static_assert(sizeof(Beschreibung::ZAufloesung) == 2 && sizeof(Beschreibung::ZGenauigkeit) == 2);
+static_assert(sizeof(Beschreibung::xkl) == 4 && sizeof(Beschreibung::gen) == 4);
+
 // Empties the entry text and the start and end values, nothing else.
 void Nullstellen(Beschreibung& b);
 
