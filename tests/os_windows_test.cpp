@@ -100,6 +100,8 @@ TEST_F(OsWindowsFiles, AReadOnlyFileIsRefusedAndKept) {
               replace_file(path("picture.png"), Bytes{'n', 'e', 'w'});
             }),
             std::string("cannot write: ") + std::strerror(EACCES));
+  EXPECT_EQ(outcome([&] { OutputStream out(path("picture.png")); }),
+            std::string("cannot create: ") + std::strerror(EACCES));
   EXPECT_EQ(text_of("picture.png"), "old");
   EXPECT_NE(attributes_of("picture.png") & FILE_ATTRIBUTE_READONLY, 0u);
   EXPECT_EQ(names(), std::vector<std::string>{"picture.png"});

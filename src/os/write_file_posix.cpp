@@ -122,8 +122,8 @@ void replace_file(const std::string& path, std::span<const unsigned char> bytes)
   }
   // A file the user may not write is not theirs to replace (the folder may
   // still let a rename over it): refused as cp refuses it, with the rights
-  // of the user the program runs as.
-  if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) {
+  // of the user who runs the program (it is never set-user-ID).
+  if (::access(path.c_str(), W_OK) != 0) {
     fail(FileError::Kind::kCannotWrite, "cannot write", errno);
   }
   // Through symlinks: the file they name is replaced, the links stay.

@@ -185,6 +185,12 @@ void replace_file(const std::string& path, std::span<const unsigned char> bytes)
 
 OutputStream::OutputStream(const std::string& path) {
   refuse_device(path, FileError::Kind::kCannotCreate, "cannot create");
+  // Read-only is refused as Windows refuses it (Wine lets root write it).
+  const DWORD attributes = GetFileAttributesW(wide(path).c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0 &&
+      (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+    fail(FileError::Kind::kCannotCreate, "cannot create", ERROR_ACCESS_DENIED);
+  }
   const HANDLE h = create(wide(path), OPEN_ALWAYS);
   if (h == INVALID_HANDLE_VALUE)
     fail(FileError::Kind::kCannotCreate, "cannot create", GetLastError());
