@@ -62,14 +62,43 @@ if(TARGET kolvaro-draw)
   target_link_libraries(kolvaro-draw PRIVATE SDL2::SDL2main)
 endif()
 
+# The English help as a page Windows opens: what the web page's help panel
+# shows (the first steps and docs/HELP.md), made by the same script.
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+add_custom_command(
+  OUTPUT ${kd_win}/HELP.html
+  COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/packaging/windows/HELP.html
+          ${kd_win}/HELP.html.new
+  COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tools/web_help.py ${kd_win}/HELP.html.new
+          ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/docs/HELP.md
+  COMMAND ${CMAKE_COMMAND} -E rename ${kd_win}/HELP.html.new ${kd_win}/HELP.html
+  DEPENDS ${PROJECT_SOURCE_DIR}/packaging/windows/HELP.html ${PROJECT_SOURCE_DIR}/tools/web_help.py
+          ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/docs/HELP.md
+  COMMENT "Making the English help page"
+  VERBATIM)
+# The installer's pictures, from the icon.
+add_custom_command(
+  OUTPUT ${kd_win}/header.bmp ${kd_win}/side.bmp
+  COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/packaging/windows/page_bitmaps.py
+          ${kd_win}/icons/48x48/apps/kolvaro-draw.png ${kd_win}/icons/128x128/apps/kolvaro-draw.png
+          ${kd_win}/header.bmp ${kd_win}/side.bmp
+  DEPENDS ${kd_win}/kolvaro-draw.ico ${PROJECT_SOURCE_DIR}/packaging/windows/page_bitmaps.py
+  COMMENT "Drawing the installer's pictures"
+  VERBATIM)
+add_custom_target(kd_windows_package_files ALL
+  DEPENDS ${kd_win}/HELP.html ${kd_win}/header.bmp ${kd_win}/side.bmp)
+
 # What a Windows user downloads: both programs, fonts\ beside them, the
-# licences, a short README and the example scripts; as a zip and as an
-# installer. The installer is 64-bit (NSIS's amd64 stub: the default 32-bit
-# one would look in the 32-bit registry and folders), asks for no more than
-# the user has: with administrator's rights for all users in Program Files,
-# else for the user alone; a Start-menu entry with the icon, an uninstaller.
-configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/README.txt ${kd_win}/README.txt @ONLY)
-install(FILES ${kd_win}/README.txt DESTINATION .)
+# licences, a short README (in Windows' line ends), the English help and
+# the example scripts; as a zip and as an installer. The installer is
+# 64-bit (NSIS's amd64 stub: the default 32-bit one would look in the
+# 32-bit registry and folders), asks for no more than the user has: with
+# administrator's rights for all users in Program Files, else (or with
+# /CurrentUser) for the user alone in %LOCALAPPDATA%\Programs; Start-menu
+# entries for the program and its help, an uninstaller.
+configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/README.txt ${kd_win}/README.txt @ONLY
+  NEWLINE_STYLE CRLF)
+install(FILES ${kd_win}/README.txt ${kd_win}/HELP.html DESTINATION .)
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION . RENAME LICENSE.txt)
 install(FILES ${PROJECT_SOURCE_DIR}/examples/typical_run.script
   ${PROJECT_SOURCE_DIR}/examples/first_steps.script DESTINATION examples)
@@ -81,7 +110,8 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "bifurcation diagram of the logistic map, 
 set(CPACK_PACKAGE_FILE_NAME kolvaro-draw-${PROJECT_VERSION}-win64)
 set(CPACK_PACKAGE_INSTALL_DIRECTORY Kolvaro-Draw)
 set(CPACK_PACKAGE_INSTALL_REGISTRY_KEY Kolvaro-Draw)
-set(CPACK_PACKAGE_EXECUTABLES kolvaro-draw Kolvaro-Draw)
+# The programs sit at the top of the folder, not in CPack's bin\.
+set(CPACK_NSIS_EXECUTABLES_DIRECTORY .)
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_GENERATOR "ZIP;NSIS")
@@ -91,11 +121,80 @@ set(CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES64")
 set(CPACK_NSIS_MUI_ICON ${kd_win}/kolvaro-draw.ico)
 set(CPACK_NSIS_MUI_UNIICON ${kd_win}/kolvaro-draw.ico)
 set(CPACK_NSIS_INSTALLED_ICON_NAME kolvaro-draw.exe)
+set(CPACK_PACKAGE_ICON ${kd_win}/header.bmp)
+set(CPACK_NSIS_MUI_WELCOMEFINISHPAGE_BITMAP ${kd_win}/side.bmp)
+set(CPACK_NSIS_MUI_UNWELCOMEFINISHPAGE_BITMAP ${kd_win}/side.bmp)
+# "Run Kolvaro-Draw" on the last page.
+set(CPACK_NSIS_MUI_FINISHPAGE_RUN kolvaro-draw.exe)
 set(CPACK_NSIS_ENABLE_UNINSTALL_BEFORE_INSTALL ON)
-set(CPACK_NSIS_DEFINES "Target amd64-unicode\n  RequestExecutionLevel highest")
-# The uninstaller leaves no empty key of the vendor's behind (it runs after
-# CPack's own removal of the program's key).
-set(CPACK_NSIS_DELETE_ICONS_EXTRA "DeleteRegKey /ifempty SHCTX \"Software\\${CPACK_PACKAGE_VENDOR}\"")
+set(CPACK_NSIS_DEFINES "Target amd64-unicode\n  RequestExecutionLevel highest\n  !include FileFunc.nsh")
+# The Start menu's entries, named and pointing where the files are.
+set(CPACK_NSIS_CREATE_ICONS_EXTRA [=[
+  SetOutPath "$INSTDIR"
+  CreateShortCut "$SMPROGRAMS\$STARTMENU_FOLDER\Kolvaro-Draw.lnk" "$INSTDIR\kolvaro-draw.exe"
+  CreateShortCut "$SMPROGRAMS\$STARTMENU_FOLDER\Kolvaro-Draw Help.lnk" "$INSTDIR\HELP.html"]=])
+# The uninstaller removes them and leaves no empty key of the vendor's behind
+# (it runs after CPack's own removal of the program's key).
+set(CPACK_NSIS_DELETE_ICONS_EXTRA "  Delete \"$SMPROGRAMS\\$MUI_TEMP\\Kolvaro-Draw.lnk\"
+  Delete \"$SMPROGRAMS\\$MUI_TEMP\\Kolvaro-Draw Help.lnk\"
+  DeleteRegKey /ifempty SHCTX \"Software\\${CPACK_PACKAGE_VENDOR}\"")
+# The uninstall entry as Windows reads it: its flags as numbers (CPack writes
+# them as text), and the size of what was installed, in KiB.
+set(kd_uninstall_key "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\${CPACK_PACKAGE_INSTALL_REGISTRY_KEY}")
+set(CPACK_NSIS_EXTRA_INSTALL_COMMANDS "  WriteRegDWORD SHCTX \"${kd_uninstall_key}\" \"NoModify\" 1
+  WriteRegDWORD SHCTX \"${kd_uninstall_key}\" \"NoRepair\" 1
+  \${GetSize} \"$INSTDIR\" \"/S=0K\" $0 $1 $2
+  IntFmt $0 \"0x%08X\" $0
+  WriteRegDWORD SHCTX \"${kd_uninstall_key}\" \"EstimatedSize\" \"$0\"")
+
+# CPack's own NSIS script, mended where it decides for whom to install: a
+# user without an administrator's rights was given Documents, then Program
+# Files (a folder they cannot write); Windows keeps a user's own programs in
+# %LOCALAPPDATA%\Programs. /CurrentUser asks for that from an
+# administrator too. The uninstaller removes the entries of the install it
+# belongs to: this user's when this user's registry names its folder.
+file(READ ${CMAKE_ROOT}/Modules/Internal/CPack/NSIS.template.in kd_nsis)
+# (A function: a macro would read the NSIS script's ${...} as CMake's.)
+function(kd_nsis_replace_between begin end by)
+  string(FIND "${kd_nsis}" "${begin}" at)
+  string(FIND "${kd_nsis}" "${end}" to)
+  if(at LESS 0 OR to LESS at)
+    message(FATAL_ERROR "CPack's NSIS.template.in has changed: no \"${begin}\" before \"${end}\"")
+  endif()
+  string(SUBSTRING "${kd_nsis}" 0 ${at} head)
+  string(SUBSTRING "${kd_nsis}" ${to} -1 tail)
+  set(kd_nsis "${head}${by}${tail}" PARENT_SCOPE)
+endfunction()
+kd_nsis_replace_between([=[  StrCpy $SV_ALLUSERS "JustMe"]=]
+  [=[  StrCmp "@CPACK_NSIS_MODIFY_PATH@" "ON" 0 noOptionsPage]=] [=[  StrCpy $SV_ALLUSERS "AllUsers"
+  ${GetParameters} $R0
+  ClearErrors
+  ${GetOptions} $R0 "/CurrentUser" $R1
+  IfErrors 0 kd_just_me
+  UserInfo::GetAccountType
+  Pop $R1
+  StrCmp $R1 "Admin" kd_all_users
+  kd_just_me:
+    StrCpy $SV_ALLUSERS "JustMe"
+    SetShellVarContext current
+    StrCmp "$IS_DEFAULT_INSTALLDIR" "1" 0 +2
+      StrCpy $INSTDIR "$LOCALAPPDATA\Programs\@CPACK_PACKAGE_INSTALL_DIRECTORY@"
+    Goto kd_context_done
+  kd_all_users:
+    SetShellVarContext all
+  kd_context_done:
+
+]=])
+kd_nsis_replace_between([=[Function un.onInit]=] [=[;--- Add/Remove callback functions: ---]=]
+  [=[Function un.onInit
+  ReadRegStr $R0 HKCU "Software\@CPACK_PACKAGE_VENDOR@\@CPACK_PACKAGE_INSTALL_REGISTRY_KEY@" ""
+  StrCmp $R0 $INSTDIR +2
+    SetShellVarContext all
+FunctionEnd
+
+]=])
+file(WRITE ${kd_win}/nsis/NSIS.template.in "${kd_nsis}")
+set(CPACK_MODULE_PATH ${kd_win}/nsis)
 # The installer's own name ends in -setup.
 file(WRITE ${kd_win}/cpack_options.cmake
   "if(CPACK_GENERATOR STREQUAL \"NSIS\")\n"

@@ -2,11 +2,13 @@
 // what was there.
 
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -22,6 +24,7 @@
 #include "os/local_time.h"
 #include "os/program_folder.h"
 #include "os/read_file.h"
+#include "os/replace_calls_posix.h"
 #include "os/write_file.h"
 
 namespace kd::platform::os {
@@ -142,6 +145,153 @@ TEST_F(OsFiles, ReplacingKeepsPermissionsAndLinksAndLeavesNothingBeside) {
   replace_file((dir_ / "made").string(), Bytes{'x'});
   EXPECT_EQ(text_of((dir_ / "made").string()), "x");
   EXPECT_EQ(names(), (std::vector<std::string>{"link", "made", "picture"}));
+}
+
+// What replacing path with "new" gives, done with the rights of a user who
+// is not root: in a child that gives up root's rights when the tests run as
+// root (as they do; root may write any file), else here.
+constexpr uid_t kNobody = 65534;
+std::string replace_outcome_as_user(const std::string& path) {
+  const auto attempt = [&path] {
+    try {
+      replace_file(path, Bytes{'n', 'e', 'w'});
+      return std::string("replaced");
+    } catch (const FileError& e) {
+      return std::string(e.what());
+    }
+  };
+  if (::geteuid() != 0) return attempt();
+  int out[2];
+  if (::pipe(out) != 0) return "no pipe";
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(out[0]);
+    const bool user = ::setgroups(0, nullptr) == 0 && ::setgid(kNobody) == 0 &&
+                      ::setuid(kNobody) == 0 && ::geteuid() == kNobody;
+    const std::string said = user ? attempt() : "could not give up root's rights";
+    (void)!::write(out[1], said.data(), said.size());
+    ::_exit(0);
+  }
+  ::close(out[1]);
+  std::string said;
+  char buf[256];
+  for (ssize_t n; (n = ::read(out[0], buf, sizeof(buf))) > 0;) said.append(buf, n);
+  ::close(out[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return said;
+}
+
+// A file the user may not write is kept, as cp keeps it, though the folder
+// would let a new file be renamed over it; one they may write is replaced.
+TEST_F(OsFiles, AFileTheUserMayNotWriteIsRefusedAndKept) {
+  const bool root = ::geteuid() == 0;
+  // The folder is the user's to write in (as root: anyone's, nobody's too).
+  ASSERT_EQ(::chmod(dir_.c_str(), root ? 0777 : 0755), 0);
+  const std::string denied = std::string("cannot write: ") + std::strerror(EACCES);
+  struct Case {
+    const char* name;
+    mode_t mode;
+    bool users;  // owned by the user who writes (else by root)
+    std::string outcome;
+  };
+  std::vector<Case> cases = {
+      {"writable", 0644, true, "replaced"},
+      {"read-only", 0444, true, denied},
+  };
+  if (root) cases.push_back({"root's", 0644, false, denied});
+  for (const auto& c : cases) {
+    const std::string path = put(c.name, "old");
+    ASSERT_EQ(::chmod(path.c_str(), c.mode), 0);
+    if (root && c.users) {
+      ASSERT_EQ(::chown(path.c_str(), kNobody, kNobody), 0);
+    }
+    EXPECT_EQ(replace_outcome_as_user(path), c.outcome) << c.name;
+    EXPECT_EQ(text_of(path), c.outcome == "replaced" ? "new" : "old") << c.name;
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, c.mode) << c.name;
+  }
+  std::vector<std::string> expected;
+  for (const auto& c : cases) expected.push_back(c.name);
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(names(), expected);  // nothing left beside them
+}
+
+// The calls that put a replacing file in place, as they come.
+std::vector<std::string> calls_seen;
+int watched_fsync(int fd) {
+  struct stat st {};
+  ::fstat(fd, &st);
+  calls_seen.push_back(S_ISDIR(st.st_mode) ? "fsync of the folder"
+                                           : "fsync of " + std::to_string(st.st_size) + " bytes");
+  return ::fsync(fd);
+}
+int watched_rename(const char* from, const char* to) {
+  calls_seen.push_back("rename");
+  return ::rename(from, to);
+}
+int failing_fsync(int) {
+  calls_seen.push_back("fsync fails");
+  errno = EIO;
+  return -1;
+}
+int failing_rename(const char*, const char*) {
+  calls_seen.push_back("rename fails");
+  errno = EIO;
+  return -1;
+}
+
+// Puts its own calls in for the length of its scope.
+class WatchedCalls {
+ public:
+  explicit WatchedCalls(ReplaceCalls calls) : saved_(replace_calls()) {
+    replace_calls() = calls;
+    calls_seen.clear();
+  }
+  ~WatchedCalls() { replace_calls() = saved_; }
+  WatchedCalls(const WatchedCalls&) = delete;
+  WatchedCalls& operator=(const WatchedCalls&) = delete;
+
+ private:
+  ReplaceCalls saved_;
+};
+
+// The new file is whole and on disk before it takes the old one's name, and
+// the folder's entry on disk after: a crash leaves the old picture or the
+// new one, never an empty file.
+TEST_F(OsFiles, AReplacingFileIsOnDiskBeforeItTakesTheName) {
+  const std::vector<std::string> order = {"fsync of 3 bytes", "rename", "fsync of the folder"};
+  const std::string path = put("picture", "old");
+  {
+    const WatchedCalls watch({watched_fsync, watched_rename});
+    replace_file(path, Bytes{'n', 'e', 'w'});
+    EXPECT_EQ(calls_seen, order) << "an existing file";
+    calls_seen.clear();
+    replace_file((dir_ / "made").string(), Bytes{'x', 'y', 'z'});
+    EXPECT_EQ(calls_seen, order) << "a new name";
+  }
+  EXPECT_EQ(text_of(path), "new");
+  // A step that fails leaves the old file and nothing beside it.
+  const struct {
+    ReplaceCalls calls;
+    std::vector<std::string> seen;
+  } failures[] = {
+      {{failing_fsync, watched_rename}, {"fsync fails"}},
+      {{watched_fsync, failing_rename}, {"fsync of 5 bytes", "rename fails"}},
+  };
+  for (const auto& f : failures) {
+    const WatchedCalls watch(f.calls);
+    try {
+      replace_file(path, Bytes{'n', 'e', 'w', 'e', 'r'});
+      ADD_FAILURE() << "no exception";
+    } catch (const FileError& e) {
+      EXPECT_EQ(std::string(e.what()), std::string("cannot write: ") + std::strerror(EIO));
+    }
+    EXPECT_EQ(calls_seen, f.seen);
+    EXPECT_EQ(text_of(path), "new");
+    EXPECT_EQ(names(), (std::vector<std::string>{"made", "picture"}));
+  }
 }
 
 TEST_F(OsFiles, ReplacingADirectoryOrAFifoNobodyReadsIsRefused) {

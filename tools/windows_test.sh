@@ -8,9 +8,11 @@
 # makes the zip and the installer, and runs from the unpacked zip in a
 # folder named "Kolvaro Dräw": the GoogleTest programs, the replay of the
 # example to the committed screen (into a Cyrillic folder), the command-line
-# tests, and the window tests under Xvfb; then installs, runs and uninstalls
-# the installer silently, and times the diagram under Wine beside the native
-# build. Folders (all git-ignored):
+# tests, -o onto Windows' own kinds of names, and the window tests under
+# Xvfb; then installs for all users and for the user alone, starts the
+# program and its help from the Start menu and uninstalls
+# (tools/windows_installer_test.sh), and times the diagram under Wine beside
+# the native build. Folders (all git-ignored):
 #   build-windows/deps       the libraries, by source versions
 #   build-windows/wine       the Wine prefix, made once; copies per X server
 #   build-windows/build      the cross build, its packages
@@ -39,9 +41,10 @@ wine_run=$PWD/tools/wine_run.sh
 
 # dpkg-dev unpacks the sources; googletest is Debian's GoogleTest source;
 # ImageMagick and xdotool drive and picture the window tests, evilwm and
-# xprop (x11-utils) the full-screen one under a window manager.
+# xprop (x11-utils) the full-screen one under a window manager; Python
+# makes the help page and the installer's pictures.
 kd_install_packages cmake ninja-build pkg-config g++ dpkg-dev googletest libgtest-dev libpng-dev libhwy-dev \
-  libfreetype-dev g++-mingw-w64-x86-64-posix mingw-w64-tools wine64 wine nsis xvfb xdotool imagemagick \
+  python3 libfreetype-dev g++-mingw-w64-x86-64-posix mingw-w64-tools wine64 wine nsis xvfb xdotool imagemagick \
   evilwm x11-utils
 
 # Our own prefix, made once (about 10 s) without the Mono and Gecko
@@ -172,6 +175,38 @@ launch replay_tool tests/replay_test.sh "$app/kolvaro-replay.exe" "$PWD/examples
 launch doc_example tests/doc_example_test.sh "$app/kolvaro-replay.exe" docs/SCRIPTS.md \
   examples/first_steps.script
 launch no_display tests/e2e/no_display_test.sh "$app/kolvaro-draw.exe"
+# -o onto names as Windows has them: a device's name is refused before
+# anything opens it (NUL alone is named: COM1 or AUX would reach this
+# machine's ports); a link (the Unix side's: Wine makes none of its own)
+# keeps pointing at the file it names, which takes the picture; a read-only
+# file is refused and kept.
+names_test() {
+  local dir=$out/names s log
+  rm -rf "$dir"
+  mkdir -p "$dir"
+  : >"$dir/empty.script"
+  printf old >"$dir/picture.png"
+  ln -s picture.png "$dir/link.png"
+  printf old >"$dir/locked.png"
+  chmod 444 "$dir/locked.png"
+  (cd "$dir" && exec env -u DISPLAY "$wine_run" "$app/kolvaro-replay.exe" empty.script -o nul.png) \
+    2>"$dir/nul.log" && return 1
+  grep -q "^kolvaro-replay: nul.png: cannot write: NUL is a device on Windows, not a file" "$dir/nul.log" ||
+    { echo "-o nul.png: $(cat "$dir/nul.log")"; return 1; }
+  # (2: the empty script leaves the program waiting; the screen is written.)
+  s=0
+  (cd "$dir" && exec env -u DISPLAY "$wine_run" "$app/kolvaro-replay.exe" empty.script -o link.png) \
+    2>"$dir/link.log" || s=$?
+  [ $s = 2 ] && [ -L "$dir/link.png" ] && [ "$(head -c 4 "$dir/picture.png" | tail -c 3)" = PNG ] ||
+    { echo "-o link.png: status $s, $(ls -l "$dir"), $(cat "$dir/link.log")"; return 1; }
+  (cd "$dir" && exec env -u DISPLAY "$wine_run" "$app/kolvaro-replay.exe" empty.script -o locked.png) \
+    2>"$dir/locked.log" && return 1
+  log=$(cat "$dir/locked.log")
+  [[ $log == "kolvaro-replay: locked.png: cannot write: Permission denied"* ]] &&
+    [ "$(cat "$dir/locked.png")" = old ] || { echo "-o locked.png (mode 444): $log"; return 1; }
+  echo "-o refused nul.png and a read-only file, kept them, and wrote through a link"
+}
+launch names names_test
 wait
 tested=$(date +%s)
 
@@ -203,7 +238,7 @@ for suite in "${suites[@]}"; do
   grep -B1 '^\[  SKIPPED \] [A-Za-z]' "$log" | grep -v '^\[  SKIPPED \]\|^--' | sort -u |
     sed "s/^/  skipped in $suite: /" || true
 done
-for t in cli replay_tool doc_example no_display window_typical window_zoom window_fullscreen \
+for t in cli replay_tool doc_example no_display names window_typical window_zoom window_fullscreen \
   window_fullscreen_wm window_record_session window_record_killed window_record_closed window_sizes; do
   if [ "$(cat "$logs/$t.status")" = 0 ]; then
     pass
@@ -221,43 +256,22 @@ else
   fail "kolvaro-replay.exe did not write $golden: $(cat "$logs/replay.log")"
 fi
 
-# The installer, for real: installed silently (for all users, as Wine's
-# user has the rights), the installed replay run from another folder,
-# uninstalled silently, and nothing of it left: files, Start-menu entries,
-# registry keys.
-installer_test() {
-  local xvfb display prefix programs
-  Xvfb -displayfd 3 -noreset -screen 0 1024x768x24 -nolisten tcp 3>"$logs/installer.display" \
-    >/dev/null 2>&1 &
-  xvfb=$!
-  for _ in $(seq 100); do [ -s "$logs/installer.display" ] && break; sleep 0.1; done
-  display=:$(head -n 1 "$logs/installer.display")
-  prefix=$(DISPLAY=$display "$wine_run" --pictures)
-  prefix=${prefix%/drive_c/*}
-  programs="$prefix/drive_c/Program Files/Kolvaro-Draw"
-  local menu="$prefix/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Kolvaro-Draw"
-  local status=0
-  DISPLAY=$display "$wine_run" "$setup" /S && WINEPREFIX=$prefix wineserver -w || status=1
-  for f in kolvaro-draw.exe kolvaro-replay.exe fonts/HELV.FON README.txt LICENSE.txt Uninstall.exe; do
-    [ -f "$programs/$f" ] || { echo "not installed: $f"; status=1; }
-  done
-  [ -f "$menu/Kolvaro-Draw.lnk" ] || { echo "no Start-menu entry"; status=1; }
-  mkdir -p "$out/elsewhere"
-  (cd "$out/elsewhere" && DISPLAY=$display WINEPREFIX=$prefix WINEDEBUG=-all \
-    wine 'C:\Program Files\Kolvaro-Draw\kolvaro-replay.exe' "$source/examples/typical_run.script" -o screen.png) &&
-    kd_same_but_session "$out/elsewhere/screen.png" "$golden" || { echo "the installed replay did not draw $golden"; status=1; }
-  DISPLAY=$display WINEPREFIX=$prefix WINEDEBUG=-all wine 'C:\Program Files\Kolvaro-Draw\Uninstall.exe' /S &&
-    WINEPREFIX=$prefix wineserver -w || status=1
-  local left
-  left=$(find "$prefix/drive_c" -iname '*kolvaro*'; grep -il 'kolvaro' "$prefix"/*.reg)
-  [ -z "$left" ] || { echo "left after uninstalling: $left"; status=1; }
-  kill "$xvfb"
-  wait "$xvfb" 2>/dev/null
-  return $status
-}
-if installer_test >"$logs/installer.log" 2>&1; then
+# The zip carries the English help, and a README in Windows' line ends.
+if grep -q '<h2>First steps</h2>' "$app/HELP.html" 2>/dev/null && [ -s "$app/README.txt" ] &&
+  ! grep -qv $'\r$' "$app/README.txt"; then
   pass
-  echo "installer: silent install, the installed replay from another folder, silent uninstall leaving nothing"
+  echo "zip: HELP.html with the first steps and the help; README.txt with CR LF"
+else
+  fail "the zip lacks HELP.html, or its README.txt has a line without CR LF"
+fi
+
+# The installer, for real: for all users and for the user alone, the Start
+# menu's entries started, uninstalled leaving nothing
+# (tools/windows_installer_test.sh).
+if tools/windows_installer_test.sh "$setup" "$build/_CPack_Packages/win64/NSIS/project.nsi" \
+  "$source/examples/typical_run.script" "$source/$golden" "$out/installer" >"$logs/installer.log" 2>&1; then
+  pass
+  sed 's/^/installer: /' "$logs/installer.log"
 else
   fail "installer:"
   sed 's/^/    /' "$logs/installer.log"

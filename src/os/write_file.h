@@ -7,7 +7,8 @@
 
 // Writing files without losing what was there. Paths are UTF-8; bytes are
 // written as they are (binary, no line-end translation). Failures throw
-// FileError with the system's reason.
+// FileError with the system's reason. On Windows a name Windows opens as a
+// device (os/device_name.h) is refused by each of them before it is opened.
 namespace kd::platform::os {
 
 // Creates path as a new file holding bytes. False, and nothing touched, when
@@ -18,9 +19,11 @@ bool write_new_file(const std::string& path, std::span<const unsigned char> byte
 
 // Puts bytes at path, never deleting or cutting what was there: a regular
 // file (through its symlinks) or a new name is written as a new file beside
-// it and renamed over it once complete and on disk; an existing file that
-// is not regular (a device, a FIFO with a reader) is written to as it is,
-// never removed or truncated; a directory is refused.
+// it and renamed over it once complete and on disk (os/replace_calls_*.h);
+// the new file keeps the old one's permissions or attributes. A regular
+// file the user may not write is refused ("Permission denied"), as is a
+// directory; an existing file that is not regular (a device, a FIFO with a
+// reader) is written to as it is, never removed or truncated.
 void replace_file(const std::string& path, std::span<const unsigned char> bytes);
 
 // A file written from its start as a stream (a session's recording). A

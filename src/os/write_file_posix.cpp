@@ -6,9 +6,15 @@
 #include <system_error>
 
 #include "os/fd_posix.h"
+#include "os/replace_calls_posix.h"
 #include "os/write_file.h"
 
 namespace kd::platform::os {
+
+ReplaceCalls& replace_calls() {
+  static ReplaceCalls calls{::fsync, ::rename};
+  return calls;
+}
 
 namespace {
 
@@ -28,7 +34,7 @@ int write_all(int fd, const unsigned char* data, std::size_t size) {
 // Writes and closes fd; 0 or the reason.
 int write_and_close(Fd& file, std::span<const unsigned char> bytes, bool sync) {
   int err = write_all(file.fd, bytes.data(), bytes.size());
-  if (err == 0 && sync && ::fsync(file.fd) != 0) err = errno;
+  if (err == 0 && sync && replace_calls().fsync(file.fd) != 0) err = errno;
   const int fd = file.fd;
   file.fd = -1;
   if (::close(fd) != 0 && err == 0) err = errno;
@@ -74,11 +80,16 @@ void write_beside(const std::filesystem::path& target, std::span<const unsigned 
   // What replaces a file keeps its permissions.
   if (old != nullptr) (void)::fchmod(file.fd, old->st_mode & 07777);
   int err = write_and_close(file, bytes, true);
-  if (err == 0 && ::rename(temp.c_str(), target.c_str()) != 0) err = errno;
+  if (err == 0 && replace_calls().rename(temp.c_str(), target.c_str()) != 0) err = errno;
   if (err != 0) {
     ::unlink(temp.c_str());
     fail(FileError::Kind::kCannotWrite, "cannot write", err);
   }
+  // The new name on disk too. Whatever happens to this, the name holds a
+  // whole file, old or new: a folder that cannot be synced is no failure.
+  const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
+  Fd dir{::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+  if (dir.fd >= 0) (void)replace_calls().fsync(dir.fd);
 }
 
 }  // namespace
@@ -108,6 +119,12 @@ void replace_file(const std::string& path, std::span<const unsigned char> bytes)
   if (!S_ISREG(st.st_mode)) {
     write_into(path, bytes, S_ISFIFO(st.st_mode));
     return;
+  }
+  // A file the user may not write is not theirs to replace (the folder may
+  // still let a rename over it): refused as cp refuses it, with the rights
+  // of the user who runs the program (it is never set-user-ID).
+  if (::access(path.c_str(), W_OK) != 0) {
+    fail(FileError::Kind::kCannotWrite, "cannot write", errno);
   }
   // Through symlinks: the file they name is replaced, the links stay.
   std::error_code ec;
