@@ -17,6 +17,7 @@
 #include "hosts/script/script_host.h"
 #include "hosts/script/script_size.h"
 #include "os/file_error.h"
+#include "os/file_identity.h"
 #include "os/program_name.h"
 #include "os/read_file.h"
 #include "os/signals.h"
@@ -94,6 +95,11 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string& script_path = operands[0];
+  // Refused before anything is written: the PNG would replace the script.
+  if (!png_path.empty() && kd::platform::os::would_replace(png_path, script_path)) {
+    return kd::cli::usage_error(command_line, "-o " + kd::platform::printable(png_path) +
+                                                  " would replace the script it reads");
+  }
   // "-" is standard input; any other name must be a regular file.
   const bool from_stdin = script_path == "-";
   const std::string shown =
