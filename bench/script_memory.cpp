@@ -3,8 +3,10 @@
 // (ScriptHost) or the lesson's (PacingHost, on a clock that makes every
 // event due at once), event by event into a bare machine. Reports the
 // script's size and the process's peak memory, which holds the script's
-// text itself once besides what the host keeps.
-//   script_memory replay|play [MIB]   (default 64 MiB, the scripts' cap)
+// text itself once besides what the host keeps. With --check it fails
+// (status 1) when the peak passes twice the script's size and 8 MiB over
+// what the process held before the script was made.
+//   script_memory replay|play [MIB] [--check]   (default 64 MiB, the scripts' cap)
 
 #include <chrono>
 #include <cstdio>
@@ -53,10 +55,12 @@ std::uint64_t drain(H& host, kd::platform::Machine& m) {
 int main(int argc, char** argv) {
   const std::string_view mode = argc > 1 ? argv[1] : "";
   const long mib = argc > 2 ? std::strtol(argv[2], nullptr, 10) : 64;
+  const bool check = argc > 3 && std::string_view(argv[3]) == "--check";
   if ((mode != "replay" && mode != "play") || mib < 1 || mib > 64) {
-    std::fprintf(stderr, "usage: script_memory replay|play [MIB 1-64]\n");
+    std::fprintf(stderr, "usage: script_memory replay|play [MIB 1-64] [--check]\n");
     return 2;
   }
+  const long base_kib = kd::platform::os::peak_memory_kib();
   const std::string script =
       clicks(std::min(static_cast<std::size_t>(mib) << 20, kd::platform::kMaxScriptBytes));
   const long before_kib = kd::platform::os::peak_memory_kib();
@@ -83,5 +87,11 @@ int main(int argc, char** argv) {
               static_cast<unsigned long long>(pumps), seconds);
   std::printf("peak memory %.1f MiB (%.1f MiB with the script generated), %.2f times the script\n",
               peak_kib / 1024.0, before_kib / 1024.0, peak_kib / 1024.0 / script_mib);
+  constexpr long kAllowanceKib = 8 << 10;
+  const long bound_kib = base_kib + 2 * static_cast<long>(script.size() >> 10) + kAllowanceKib;
+  if (check && peak_kib > bound_kib) {
+    std::printf("FAIL: over twice the script and 8 MiB (%.1f MiB)\n", bound_kib / 1024.0);
+    return 1;
+  }
   return 0;
 }

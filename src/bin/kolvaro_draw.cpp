@@ -158,7 +158,8 @@ int main(int argc, char** argv) {
       {
         const std::vector<unsigned char> bytes =
             kd::platform::os::read_regular_file(play_path, kd::platform::kMaxScriptBytes);
-        lesson_text.assign(bytes.begin(), bytes.end());
+        // From the bytes as they are: assign of iterators would make a third copy.
+        lesson_text.assign(reinterpret_cast<const char*>(bytes.data()), bytes.size());
       }
       lesson_end = kd::platform::lesson_end(lesson_text, [](kd::platform::Host& headless) {
         kd::Beschreibung b{};

@@ -110,7 +110,8 @@ int main(int argc, char** argv) {
         from_stdin
             ? kd::platform::os::read_standard_input(kd::platform::kMaxScriptBytes)
             : kd::platform::os::read_regular_file(script_path, kd::platform::kMaxScriptBytes);
-    text.assign(bytes.begin(), bytes.end());
+    // From the bytes as they are: assign of iterators would make a third copy.
+    text.assign(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   } catch (const kd::platform::os::FileError& e) {
     const bool too_large = e.kind() == kd::platform::os::FileError::Kind::kTooLarge;
     const std::string cap =
