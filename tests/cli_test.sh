@@ -78,12 +78,16 @@ done <<<"$cases"
   failures=$((failures + 1))
 }
 
-# Nothing was written over the script read: by name, or as standard input.
-${KD_EMULATOR:+"$KD_EMULATOR"} "$replay" - -o "$work/short.script" <"$work/short.script" 2>"$work/err"
-[ $? -eq 2 ] && grep -q "would replace the script it reads" "$work/err" || {
-  echo "FAIL: -o naming standard input's file: $(cat "$work/err")"
-  failures=$((failures + 1))
-}
+# Nothing was written over the script read: by name, or as standard input
+# (natively: Wine gives a standard input redirected from a Unix file no
+# file information, so there it cannot be told and is written).
+if [ -z "${KD_EMULATOR:-}" ]; then
+  "$replay" - -o "$work/short.script" <"$work/short.script" 2>"$work/err"
+  [ $? -eq 2 ] && grep -q "would replace the script it reads" "$work/err" || {
+    echo "FAIL: -o naming standard input's file: $(cat "$work/err")"
+    failures=$((failures + 1))
+  }
+fi
 [ "$(cat "$work/short.script")" = "key Return" ] || {
   echo "FAIL: the script read was written over"
   failures=$((failures + 1))
