@@ -274,6 +274,22 @@ TEST(PacingHost, AtTheHandOverTheLessonLetsGoOfItsButtons) {
   EXPECT_TRUE(replay(played.recording).screen == expected.screen);
 }
 
+// Held on "Start-Endwert:", whose dialog then waits for keys (a blocking
+// read): let go there, before the user's first key, as the recording says.
+TEST(PacingHost, AButtonHeldIntoADialogIsLetGoThere) {
+  const std::string lesson = std::string(kQuery) + "move 567 282\npress left\n";
+  const std::string user = "type 3\nkey Return\ntype 3.9\nkey Return\nclick 567 357\n";
+  FakeWindow window(user);
+  const Session played = play(lesson, window, 10);
+  const Session expected = replay(lesson + "release left\n" + user);
+  EXPECT_TRUE(played.screen == expected.screen);
+  const std::size_t press =
+      played.recording.rfind("press left\n", played.recording.find("key 3\n"));
+  EXPECT_NE(played.recording.substr(press).find("press left\nrelease left\n"), std::string::npos)
+      << played.recording;
+  EXPECT_TRUE(replay(played.recording).screen == expected.screen) << played.recording;
+}
+
 TEST(PacingHost, SpeedsByNameOrFactor) {
   const std::pair<const char*, std::optional<double>> cases[] = {
       {"slow", 0.5},
