@@ -26,13 +26,15 @@ draw    | --scale 2x            | 2 | err | bad value '2x' for --scale
 draw    | --scale=             | 2 | err | bad value '' for --scale
 draw    | --record              | 2 | err | --record needs a value
 draw    | --scaling smooth      | 2 | err | bad value 'smooth' for --scaling: expected integer or sharp
-draw    | --screenshot-dir $work/none | 2 | err | for --screenshot-dir: not a folder
+draw    | --screenshot-dir $work/none | 2 | err | for --screenshot-dir: 
 draw    | --screenshot-dir=$work/short.script | 2 | err | for --screenshot-dir: not a folder
 draw    | --scaling sharp --screenshot-dir $work | 1 | err | kolvaro-draw: cannot open a window
 draw    | --fullscreen=yes      | 2 | err | --fullscreen takes no value
 draw    | stray                 | 2 | err | kolvaro-draw: unexpected argument 'stray'
 draw    | --play-speed 0.01     | 2 | err | expected slow, normal, fast or 0.1 to 100
 draw    | --play $work/none.script | 1 | err | none.script: cannot be opened
+draw    | --play-speed fast     | 2 | err | kolvaro-draw: --play-speed is the speed of --play SCRIPT
+draw    | --play $work/short.script --record $work/./short.script | 2 | err | --record $work/./short.script would replace the lesson --play reads
 draw    | --scale 2 --fullscreen --record=$work/old.script | 1 | err | kolvaro-draw: cannot open a window
 replay  | --help                | 0 | out | Usage: kolvaro-replay SCRIPT [-o SCREEN.png] [--poster W] [--poster-dpi N] [--poster-accuracy N] [--poster-frame] [--verify] [--link] [--site URL] [--help] [--version]
 replay  | --version             | 0 | out | kolvaro-replay 1.0
@@ -47,6 +49,7 @@ replay  | --link $work/short.script | 0 | out | http://127.0.0.1:8640/#script=
 replay  | --link --site http://h/#x $work/short.script | 0 | out | http://h/#script=
 replay  | --link --site= $work/short.script | 2 | err | bad value '' for --site
 replay  | --link $work/none.script | 1 | err | kolvaro-replay: $work/none.script: cannot be opened
+replay  | $work/short.script -o $work/./short.script | 2 | err | kolvaro-replay: -o $work/./short.script would replace the script it reads
 TABLE
 )
 
@@ -74,6 +77,32 @@ done <<<"$cases"
   echo "FAIL: a failed start emptied the recording"
   failures=$((failures + 1))
 }
+
+# Nothing was written over the script read: by name, or as standard input
+# (natively: Wine gives a standard input redirected from a Unix file no
+# file information, so there it cannot be told and is written).
+if [ -z "${KD_EMULATOR:-}" ]; then
+  "$replay" - -o "$work/short.script" <"$work/short.script" 2>"$work/err"
+  [ $? -eq 2 ] && grep -q "would replace the script it reads" "$work/err" || {
+    echo "FAIL: -o naming standard input's file: $(cat "$work/err")"
+    failures=$((failures + 1))
+  }
+fi
+[ "$(cat "$work/short.script")" = "key Return" ] || {
+  echo "FAIL: the script read was written over"
+  failures=$((failures + 1))
+}
+
+# A folder that is none says why, not "not a folder" for everything: a
+# missing one, or a name longer than the system takes.
+for dir in "$work/none" "$work/$(printf 'a%.0s' $(seq 5000))"; do
+  env -u DISPLAY ${KD_EMULATOR:+"$KD_EMULATOR"} "$draw" --screenshot-dir "$dir" 2>"$work/err"
+  status=$?
+  if [ $status -ne 2 ] || grep -q "not a folder" "$work/err"; then
+    echo "FAIL: --screenshot-dir ${dir:0:60}...: status $status, $(head -c 300 "$work/err")"
+    failures=$((failures + 1))
+  fi
+done
 
 # A usage error names the program that prints it, never the other one.
 env -u DISPLAY ${KD_EMULATOR:+"$KD_EMULATOR"} "$replay" --bogus 2>&1 | grep -q kolvaro-draw && {

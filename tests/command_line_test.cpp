@@ -65,6 +65,11 @@ TEST(CommandLine, UsageErrorsEndWithStatusTwoAndSayWhy) {
       {{"a", "--scale="}, "bad value '' for --scale"},
       {{"a", "--scale=2x"}, "bad value '2x' for --scale"},
       {{"a", "--scale=+2"}, "bad value '+2' for --scale"},
+      // One number rule for every option (a lesson's speed has the same).
+      {{"a", "--scale= 2"}, "bad value ' 2' for --scale"},
+      {{"a", "--scale=2 "}, "bad value '2 ' for --scale"},
+      {{"a", "--scale=0x2"}, "bad value '0x2' for --scale"},
+      {{"a", "--scale=2.0"}, "bad value '2.0' for --scale"},
       {{"a", "b"}, "unexpected argument 'b'"},
       {{"a", "\x1b[31m"}, "unexpected argument '"},  // shown escaped: no ESC below
       {{}, "missing FILE"},

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/program.h"
+#include "hosts/script/lesson_end.h"
 #include "hosts/script/recording_host.h"
 #include "hosts/script/script_host.h"
 #include "os/write_file.h"
@@ -83,7 +84,16 @@ Session run(platform::Host& host) {
 
 // Plays lesson over a window whose user does `user`, recording the whole
 // run as kolvaro-draw --play --record does.
-Session play(const std::string& lesson, FakeWindow& window, double speed) {
+// Where kolvaro-draw --play hands over: the lesson played headless once.
+std::optional<platform::ScriptPosition> end_of(const std::string& lesson) {
+  return platform::lesson_end(lesson, [](platform::Host& host) {
+    const test::HostRun r = test::run_on(host);
+    return r.outcome.status == 0 && !r.outcome.input_ran_out;
+  });
+}
+
+Session play(const std::string& lesson, FakeWindow& window, double speed,
+             std::optional<platform::ScriptPosition> stop = std::nullopt) {
   const std::filesystem::path path =
       std::filesystem::temp_directory_path() /
       ("kd-lesson-" + std::to_string(std::random_device()()) + ".script");
@@ -91,6 +101,7 @@ Session play(const std::string& lesson, FakeWindow& window, double speed) {
   {
     platform::os::OutputStream file(path.string());
     platform::PacingHost pacing(window, lesson, "lesson", speed, [&] { return window.now(); });
+    if (stop) pacing.stop_before(*stop);
     platform::RecordingHost recorder(pacing, file, "test recording");
     r = run(recorder);
     recorder.finish();
@@ -204,11 +215,105 @@ TEST(PacingHost, ACloseDuringAComputationComesWhereTheScreenIsTheWindows) {
   EXPECT_GT(red(played), 0);
 }
 
+// A lesson that would end the program (recorded, or written by hand) stops
+// before the action that ends it and hands over: the user goes on from its
+// last screen, and the recording is the lesson without its end, then the user.
+TEST(PacingHost, ALessonHandsOverBeforeTheActionThatWouldEndTheProgram) {
+  const std::string diagram = std::string(kQuery) + "click 567 357\n";
+  struct Case {
+    const char* end;   // the lesson's last lines
+    const char* kept;  // of them, what is played
+  } cases[] = {
+      {"click 567 407\n", "move 567 407\n"},
+      // As --record writes it: the press ends the program, nothing after it comes.
+      {"move 567 407\nwait 9\npress left\nwait 3\nrelease left\nwait 2\n",
+       "move 567 407\nwait 9\n"},
+      {"key Tab\nkey Tab\nkey Return\n", "key Tab\nkey Tab\n"},
+      {"wait 5\nclose\n", "wait 5\n"},
+  };
+  const std::string user = "click 567 382\nkey Return\n";  // "Hilfe:", then back
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.end);
+    const std::string lesson = diagram + c.end;
+    const std::optional<platform::ScriptPosition> stop = end_of(lesson);
+    ASSERT_TRUE(stop);
+    FakeWindow window(user);
+    const Session played = play(lesson, window, 10, stop);
+    EXPECT_TRUE(window.asked_for_input);
+    EXPECT_TRUE(played.outcome.input_ran_out);  // waiting for the user, not ended
+    // A button the lesson held is let go first, where its pointer is.
+    const bool held = std::string(c.kept).ends_with("press left\n");
+    const Session expected = replay(diagram + c.kept + (held ? "release left\n" : "") + user);
+    EXPECT_TRUE(played.screen == expected.screen);
+    EXPECT_TRUE(replay(played.recording).screen == expected.screen) << played.recording;
+  }
+  // A lesson that leaves the program waiting is played whole.
+  EXPECT_FALSE(end_of(diagram));
+  EXPECT_FALSE(end_of(diagram + "move 567 407\n"));
+}
+
+// A lesson that ends with a button down (a zoom's drag) lets it go at the
+// hand-over, and the recording says so: the user's first click is a click
+// ("Berechnen:" draws the zoomed diagram), not the end of the lesson's drag
+// over the menu.
+TEST(PacingHost, AtTheHandOverTheLessonLetsGoOfItsButtons) {
+  const std::string lesson =
+      std::string(kQuery) +
+      "click 567 357\nmove 230 350\npress left\nwait 4\nmove 290 390\nwait 4\n";
+  const std::string user = "wait 6\nclick 567 357\n";
+  FakeWindow window(user);
+  const Session played = play(lesson, window, 10);
+  const Session expected = replay(lesson + "release left\n" + user);
+  EXPECT_TRUE(played.screen == expected.screen);
+  const Session dragged_on = replay(lesson + user);
+  EXPECT_FALSE(played.screen == dragged_on.screen);
+  // Recorded where it was let go, before the user's first move.
+  const std::size_t last_move = played.recording.find("move 290 390\n");
+  const std::size_t release = played.recording.find("release left\n", last_move);
+  EXPECT_LT(release, played.recording.find("move 567 357\n", last_move)) << played.recording;
+  EXPECT_TRUE(replay(played.recording).screen == expected.screen);
+}
+
+// Held on "Start-Endwert:", whose dialog then waits for keys (a blocking
+// read): let go there, before the user's first key, as the recording says.
+TEST(PacingHost, AButtonHeldIntoADialogIsLetGoThere) {
+  const std::string lesson = std::string(kQuery) + "move 567 282\npress left\n";
+  const std::string user = "type 3\nkey Return\ntype 3.9\nkey Return\nclick 567 357\n";
+  FakeWindow window(user);
+  const Session played = play(lesson, window, 10);
+  const Session expected = replay(lesson + "release left\n" + user);
+  EXPECT_TRUE(played.screen == expected.screen);
+  const std::size_t press =
+      played.recording.rfind("press left\n", played.recording.find("key 3\n"));
+  EXPECT_NE(played.recording.substr(press).find("press left\nrelease left\n"), std::string::npos)
+      << played.recording;
+  EXPECT_TRUE(replay(played.recording).screen == expected.screen) << played.recording;
+}
+
 TEST(PacingHost, SpeedsByNameOrFactor) {
   const std::pair<const char*, std::optional<double>> cases[] = {
-      {"slow", 0.5},      {"normal", 1.0},      {"fast", 4.0},          {"2.5", 2.5},
-      {"0.1", 0.1},       {"100", 100.0},       {"0.09", std::nullopt}, {"101", std::nullopt},
-      {"", std::nullopt}, {"2x", std::nullopt}, {"nan", std::nullopt},  {"-1", std::nullopt},
+      {"slow", 0.5},
+      {"normal", 1.0},
+      {"fast", 4.0},
+      {"2.5", 2.5},
+      {"0.1", 0.1},
+      {"100", 100.0},
+      {"0.09", std::nullopt},
+      {"101", std::nullopt},
+      {"", std::nullopt},
+      {"2x", std::nullopt},
+      {"nan", std::nullopt},
+      {"-1", std::nullopt},
+      // The options' number rule: digits, a point and digits, nothing else.
+      {"100.0", 100.0},
+      {" 2", std::nullopt},
+      {"2 ", std::nullopt},
+      {"0x10", std::nullopt},
+      {"1e2", std::nullopt},
+      {"+2", std::nullopt},
+      {"2.", std::nullopt},
+      {".5", std::nullopt},
+      {"inf", std::nullopt},
   };
   for (const auto& [text, speed] : cases) EXPECT_EQ(platform::play_speed(text), speed) << text;
 }

@@ -53,6 +53,15 @@ grep -q "kolvaro-replay: no font found" "$work/err.txt" || fail "no font message
 run "$replay" - -o "$work/stdin.png" < "$example" || fail "the script from standard input failed ($?)"
 kd_same_but_session "$work/stdin.png" "$golden" || fail "the script from standard input drew another screen"
 
+# The example with an old Mac editor's line ends (lone CRs) draws the same
+# screen; saved as UTF-16 it is named as such.
+tr '\n' '\r' < "$example" > "$work/cr.script"
+run "$replay" "$work/cr.script" -o "$work/cr.png" || fail "the example with CR line ends failed ($?)"
+kd_same_but_session "$work/cr.png" "$golden" || fail "the example with CR line ends drew another screen"
+iconv -f UTF-8 -t UTF-16 < "$example" > "$work/utf16.script"
+run "$replay" "$work/utf16.script" 2> "$work/err.txt" && fail "a UTF-16 script was accepted"
+grep -q "looks like UTF-16; save it as UTF-8" "$work/err.txt" || fail "UTF-16 not named: $(cat "$work/err.txt")"
+
 if [ -n "${KD_EMULATOR:-}" ]; then
   echo "replay: all checks passed (device nodes, FIFOs and the small disk are POSIX's: left out)"
   exit 0

@@ -8,6 +8,8 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 
 #include "os/pictures_folder.h"
@@ -31,12 +33,34 @@ TEST(ScreenshotFolder, ChosenThenTerminalThenPictures) {
       {"", true, "/home/u/Bilder", "/work", false},
       {"", false, "/home/u/Bilder", "/home/u/Bilder/Kolvaro-Draw", true},
       {"", false, "", "/work", false},  // no home folder at all
+      // Shown as a person writes them, without "." parts.
+      {"./shots/", false, "", "/work/shots", false},
+      {"a/./b/.", false, "", "/work/a/b", false},
+      {"", false, "/home/u/./Bilder/", "/home/u/Bilder/Kolvaro-Draw", true},
   };
   for (const Case& c : cases) {
     ScreenshotFolder f = screenshot_folder(c.chosen, c.terminal, c.pictures, "/work");
     EXPECT_EQ(f.dir, fs::path(c.dir)) << c.chosen << " " << c.terminal << " " << c.pictures;
     EXPECT_EQ(f.make, c.make) << c.dir;
   }
+}
+
+// --screenshot-dir names what is wrong with the folder it is given.
+TEST(ScreenshotFolder, AChosenFolderThatIsNoneSaysWhy) {
+  const fs::path dir = fs::temp_directory_path() / ("kd-shot-dir-" + std::to_string(getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  { std::ofstream(dir / "file") << "x"; }
+  const std::string too_long = (dir / std::string(5000, 'a')).string();
+  const std::pair<std::string, std::string> cases[] = {
+      {dir.string(), ""},
+      {(dir / "file").string(), "not a folder"},
+      {(dir / "missing").string(), std::strerror(ENOENT)},
+      {(dir / "file" / "x").string(), std::strerror(ENOTDIR)},
+      {too_long, std::strerror(ENAMETOOLONG)},
+  };
+  for (const auto& [path, why] : cases) EXPECT_EQ(folder_problem(path), why) << path.substr(0, 80);
+  fs::remove_all(dir);
 }
 
 TEST(ScreenshotFolder, AFolderThatCannotBeMadeSaysWhy) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "hosts/script/script_reader.h"
 #include "machine/machine.h"
 
 namespace kd::platform {
@@ -132,6 +133,70 @@ TEST(ScriptParse, ByteOrderMarkOnlyAtTheStartAndNoNulBytes) {
   }
 }
 
+// An old Mac editor ends lines with a lone CR, Windows with CR LF: each is
+// one line end, as LF is, so the lines and their numbers are the same.
+TEST(ScriptParse, LineEndsAreLfCrLfOrALoneCr) {
+  const std::vector<std::string> lines = {"# a lesson", "key Return", "", "type 2.8", "click 1 2"};
+  for (const char* end : {"\n", "\r\n", "\r"}) {
+    std::string script;
+    for (const std::string& l : lines) script += l + end;
+    SCOPED_TRACE(testing::PrintToString(script));
+    long last = 0;
+    const std::vector<ScriptEvent> e = parse_script(script, &last);
+    ASSERT_EQ(e.size(), 5u);
+    EXPECT_EQ(e[0].line, 2);
+    EXPECT_EQ(e[1].text, "2.8");
+    EXPECT_EQ(e[1].line, 4);
+    EXPECT_EQ(e[4].line, 5);
+    EXPECT_EQ(last, 5);
+    for (long n = 1; n <= 5; ++n) EXPECT_EQ(script_line(script, n), lines[n - 1]);
+    EXPECT_EQ(script_line(script, 6), "");
+    // A bad line is named by the same count.
+    try {
+      parse_script(script + "jump" + end);
+      ADD_FAILURE() << "accepted";
+    } catch (const std::runtime_error& x) {
+      EXPECT_NE(std::string(x.what()).find("script line 6: unknown command"), std::string::npos)
+          << x.what();
+    }
+  }
+  // Mixed: CR LF is one end, LF CR two.
+  long last = 0;
+  EXPECT_EQ(parse_script("key Tab\r\nkey Tab\n\rkey Tab\rkey Tab", &last).size(), 4u);
+  EXPECT_EQ(last, 5);
+}
+
+// Saved as UTF-16 (Notepad's "Unicode"), a script is ASCII with a NUL
+// before or after each character: the message says what to do about it.
+TEST(ScriptParse, AUtf16ScriptIsNamedAsSuch) {
+  auto utf16 = [](std::string_view text, bool big_endian, bool mark) {
+    std::string out = mark ? (big_endian ? "\xFE\xFF" : "\xFF\xFE") : "";
+    for (char c : text) out += big_endian ? std::string{'\0', c} : std::string{c, '\0'};
+    return out;
+  };
+  for (bool big_endian : {false, true}) {
+    for (bool mark : {false, true}) {
+      const std::string script = utf16("key Return\r\ntype 2.8\r\n", big_endian, mark);
+      try {
+        parse_script(script);
+        ADD_FAILURE() << big_endian << mark;
+      } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("script line 1: a NUL byte: the script looks like "
+                                             "UTF-16; save it as UTF-8"),
+                  std::string::npos)
+            << e.what();
+      }
+    }
+  }
+  // A NUL in UTF-8 text is only that.
+  try {
+    parse_script(std::string("key Tab\nk\0ey Tab\n", 17));
+    ADD_FAILURE();
+  } catch (const std::runtime_error& e) {
+    EXPECT_EQ(std::string(e.what()).find("UTF-16"), std::string::npos) << e.what();
+  }
+}
+
 TEST(ScriptParse, ErrorsNameTheLine) {
   struct Case {
     const char* script;
@@ -171,6 +236,44 @@ TEST(ScriptParse, ErrorsNameTheLine) {
       EXPECT_EQ(std::string(e.what()).find('\x1b'), std::string::npos) << e.what();
     }
   }
+}
+
+// Read as it plays: the events of a line at a time, the whole script
+// checked once before (a bad last line is found before anything runs).
+TEST(ScriptReader, ReadsALineAtATimeAfterTheWholeIsChecked) {
+  const std::string script = "key Tab\nclick 1 2\nwait 7\ntype 12\n";
+  const ScriptSummary s = check_script(script);
+  EXPECT_EQ(s.last_line, 4);
+  EXPECT_EQ(s.events, 6u);
+  EXPECT_EQ(s.pumps, 1u + 3u + 7u + 2u);
+  ScriptReader reader(script);
+  std::vector<Kind> kinds;
+  while (const ScriptEvent* e = reader.next()) kinds.push_back(e->kind);
+  EXPECT_EQ(kinds, (std::vector<Kind>{Kind::kKey, Kind::kMove, Kind::kPress, Kind::kRelease,
+                                      Kind::kIdle, Kind::kType}));
+  EXPECT_THROW(ScriptHost(script + "jump\n"), std::runtime_error);
+}
+
+// Where a lesson hands over: the host plays up to a position and is then
+// done, as at a script's end; and it says where its last event stood.
+TEST(ScriptHost, StopsBeforeAPositionAndSaysWhereItsLastEventWas) {
+  Machine m;
+  ScriptHost host("key Tab\ntype 123\nwait 2\nkey Return\n");
+  host.stop_before({1, 2});  // after "12"
+  host.start(m);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_FALSE(host.finished());
+    host.pump(m, PumpReason::kKeyboard);
+  }
+  EXPECT_TRUE(host.finished());
+  EXPECT_EQ(m.keys.size(), 3u);
+  EXPECT_EQ(host.last_delivered(), (ScriptPosition{1, 1}));
+  EXPECT_THROW(host.pump(m, PumpReason::kKeyboard), ScriptExhausted);
+  // Waits are not events the machine is handed.
+  ScriptHost whole("key Tab\nwait 2\n");
+  whole.start(m);
+  for (int i = 0; i < 3; ++i) whole.pump(m, PumpReason::kKeyboard);
+  EXPECT_EQ(whole.last_delivered(), (ScriptPosition{0, 0}));
 }
 
 TEST(ScriptHost, DeliversOneEventPerPumpAndNothingWhileBusy) {

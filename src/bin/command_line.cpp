@@ -1,8 +1,8 @@
 #include "bin/command_line.h"
 
-#include <charconv>
 #include <cstdio>
 
+#include "hosts/script/option_number.h"
 #include "text/printable.h"
 
 namespace kd::cli {
@@ -14,13 +14,6 @@ constexpr std::string_view kVersion = "--version";
 
 // Arguments come from outside: control bytes are shown, not sent to the terminal.
 using platform::printable;
-
-int usage_error(const CommandLine& c, const std::string& why) {
-  std::fprintf(stderr, "%.*s: %s\nUsage: %s\nTry '%.*s --help' for more.\n",
-               static_cast<int>(c.program.size()), c.program.data(), why.c_str(), usage(c).c_str(),
-               static_cast<int>(c.program.size()), c.program.data());
-  return 2;
-}
 
 void print_help(const CommandLine& c) {
   std::string text = "Usage: " + usage(c) + "\n" + std::string(c.summary) + "\n\nOptions:\n";
@@ -49,6 +42,13 @@ const Option* find(const CommandLine& c, std::string_view name) {
 }
 
 }  // namespace
+
+int usage_error(const CommandLine& c, const std::string& why) {
+  std::fprintf(stderr, "%.*s: %s\nUsage: %s\nTry '%.*s --help' for more.\n",
+               static_cast<int>(c.program.size()), c.program.data(), why.c_str(), usage(c).c_str(),
+               static_cast<int>(c.program.size()), c.program.data());
+  return 2;
+}
 
 std::string usage(const CommandLine& c) {
   std::string u(c.program);
@@ -117,12 +117,12 @@ std::optional<int> parse(const CommandLine& c, int argc, const char* const* argv
 
 std::function<std::string(std::string_view)> whole_number(int lo, int hi, int* out) {
   return [lo, hi, out](std::string_view v) -> std::string {
-    int n = 0;
-    auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
-    if (ec != std::errc() || end != v.data() + v.size() || v.empty() || n < lo || n > hi) {
+    // The numbers of every option by one rule, a factor's included.
+    const std::optional<double> n = platform::option_number(v);
+    if (!n || v.find('.') != std::string_view::npos || *n < lo || *n > hi) {
       return "expected a whole number from " + std::to_string(lo) + " to " + std::to_string(hi);
     }
-    *out = n;
+    *out = static_cast<int>(*n);
     return "";
   };
 }

@@ -40,7 +40,12 @@ std::string usage(const CommandLine& c);
 std::optional<int> parse(const CommandLine& c, int argc, const char* const* argv,
                          std::vector<std::string>* operands);
 
-// A value check for Option::take: a whole number in lo..hi stored in *out.
+// A usage error found after parse (options that do not go together): the
+// reason and the usage on stderr; returns 2.
+int usage_error(const CommandLine& c, const std::string& why);
+
+// A value check for Option::take: a whole number in lo..hi stored in *out,
+// by the options' one number rule (hosts/script/option_number.h).
 std::function<std::string(std::string_view)> whole_number(int lo, int hi, int* out);
 
 }  // namespace kd::cli

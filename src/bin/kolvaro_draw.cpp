@@ -11,12 +11,14 @@
 #include "bin/command_line.h"
 #include "bin/screenshot.h"
 #include "bin/screenshot_folder.h"
+#include "hosts/script/lesson_end.h"
 #include "hosts/script/pacing_host.h"
 #include "hosts/script/recording_host.h"
 #include "hosts/script/script_size.h"
 #include "hosts/sdl/sdl_host.h"
 #include "os/console.h"
 #include "os/file_error.h"
+#include "os/file_identity.h"
 #include "os/pictures_folder.h"
 #include "os/program_name.h"
 #include "os/read_file.h"
@@ -44,8 +46,9 @@ constexpr char kEpilogue[] =
     "\n"
     "With --play SCRIPT the script is played in the window first, at a pace to\n"
     "follow (--play-speed slow, normal, fast or a factor from 0.1 to 100), while\n"
-    "the keyboard and mouse are ignored; then they are yours. --record FILE then\n"
-    "holds the played events and yours.\n"
+    "the keyboard and mouse are ignored; then they are yours: a lesson stops\n"
+    "before the \"Ende:\" or close that would end the program, and lets go of\n"
+    "the buttons it holds. --record FILE then holds the played events and yours.\n"
     "\n"
     "Exit status: 0 after \"Ende:\" or a closed window; 1 when no window can be\n"
     "opened, no font is found, SCRIPT cannot be read or is malformed, or FILE cannot\n"
@@ -79,6 +82,7 @@ int main(int argc, char** argv) {
   std::string screenshot_dir;
   std::string play_path;
   double play_speed = 1;
+  bool speed_given = false;
   const kd::cli::CommandLine command_line{
       kName,
       KD_VERSION,
@@ -109,11 +113,7 @@ int main(int argc, char** argv) {
           {"--screenshot-dir", "DIR", "write screenshots into the folder DIR",
            [&](std::string_view v) {
              screenshot_dir = std::string(v);
-             std::error_code error;
-             return std::string(
-                 std::filesystem::is_directory(kd::platform::utf8_path(screenshot_dir), error)
-                     ? ""
-                     : "not a folder");
+             return kd::folder_problem(screenshot_dir);
            }},
           {"--record", "FILE", "write the session to FILE as a script for kolvaro-replay",
            [&](std::string_view v) {
@@ -129,6 +129,7 @@ int main(int argc, char** argv) {
            [&](std::string_view v) {
              std::optional<double> speed = kd::platform::play_speed(v);
              if (speed) play_speed = *speed;
+             speed_given = true;
              return std::string(speed ? "" : "expected slow, normal, fast or 0.1 to 100");
            }},
       },
@@ -137,16 +138,34 @@ int main(int argc, char** argv) {
   if (std::optional<int> status = kd::cli::parse(command_line, argc, argv, &operands)) {
     return *status;
   }
+  if (speed_given && play_path.empty()) {
+    return kd::cli::usage_error(command_line, "--play-speed is the speed of --play SCRIPT");
+  }
+  // Refused before anything is written: the recording would replace the lesson.
+  if (!record_path.empty() && !play_path.empty() &&
+      kd::platform::os::would_replace(record_path, play_path)) {
+    return kd::cli::usage_error(command_line, "--record " + kd::platform::printable(record_path) +
+                                                  " would replace the lesson --play reads");
+  }
 
-  // A lesson is read and checked before any window opens.
+  // A lesson is read and checked before any window opens, and played
+  // headless once: where it would end the program, it hands over instead.
   std::unique_ptr<kd::platform::PacingHost> lesson;
   std::string lesson_text;
+  std::optional<kd::platform::ScriptPosition> lesson_end;
   if (!play_path.empty()) {
     try {
-      const std::vector<unsigned char> bytes =
-          kd::platform::os::read_regular_file(play_path, kd::platform::kMaxScriptBytes);
-      lesson_text.assign(bytes.begin(), bytes.end());
-      kd::platform::parse_script(lesson_text);
+      {
+        const std::vector<unsigned char> bytes =
+            kd::platform::os::read_regular_file(play_path, kd::platform::kMaxScriptBytes);
+        // From the bytes as they are: assign of iterators would make a third copy.
+        lesson_text.assign(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+      }
+      lesson_end = kd::platform::lesson_end(lesson_text, [](kd::platform::Host& headless) {
+        kd::Beschreibung b{};
+        const kd::RunOutcome outcome = kd::RunProgramOn(headless, b);
+        return outcome.status == 0 && !outcome.input_ran_out;
+      });
     } catch (const std::exception& e) {
       std::fprintf(stderr, "%s: %s: %s\n", kName, kd::platform::printable(play_path).c_str(),
                    e.what());
@@ -195,6 +214,7 @@ int main(int argc, char** argv) {
     lesson = std::make_unique<kd::platform::PacingHost>(
         *host, lesson_text,
         kd::platform::printable(std::filesystem::path(play_path).filename().string()), play_speed);
+    if (lesson_end) lesson->stop_before(*lesson_end);
     played = lesson.get();
   }
   kd::Beschreibung record{};

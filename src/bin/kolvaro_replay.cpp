@@ -21,6 +21,7 @@
 #include "hosts/script/script_host.h"
 #include "hosts/script/script_size.h"
 #include "os/file_error.h"
+#include "os/file_identity.h"
 #include "os/program_name.h"
 #include "os/read_file.h"
 #include "os/signals.h"
@@ -153,6 +154,11 @@ int main(int argc, char** argv) {
   }
   poster.width = poster_width;
   const std::string& script_path = operands[0];
+  // Refused before anything is written: the PNG would replace the script.
+  if (!png_path.empty() && kd::platform::os::would_replace(png_path, script_path)) {
+    return kd::cli::usage_error(command_line, "-o " + kd::platform::printable(png_path) +
+                                                  " would replace the script it reads");
+  }
   // "-" is standard input; any other name must be a regular file.
   const bool from_stdin = script_path == "-";
   const std::string shown =
@@ -175,7 +181,8 @@ int main(int argc, char** argv) {
       }
       where = shown + ": its session";
     } else {
-      text.assign(bytes.begin(), bytes.end());
+      // From the bytes as they are: assign of iterators would make a third copy.
+      text.assign(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     }
   } catch (const kd::platform::os::FileError& e) {
     const bool too_large = e.kind() == kd::platform::os::FileError::Kind::kTooLarge;

@@ -19,6 +19,11 @@ ScreenshotFolder screenshot_folder(const std::string& chosen, bool from_terminal
                                    const std::string& pictures,
                                    const std::filesystem::path& current);
 
+// Why dir (UTF-8, as given) cannot take screenshots: "" when it is a
+// folder, else "not a folder" or the system's reason (no such file, a name
+// too long, no permission).
+std::string folder_problem(const std::string& dir);
+
 // Makes the folder when it is to be made. Throws std::runtime_error naming
 // the folder and the reason when it cannot be.
 void prepare_screenshot_folder(const ScreenshotFolder& folder);

@@ -2,13 +2,17 @@
 # A lesson in the real window: kolvaro-draw --play plays a script at a pace
 # to follow, ignoring the user meanwhile, then hands over the keyboard and
 # mouse; its --record file replays to the window's screen pixel for pixel.
-#   play_test.sh KOLVARO_DRAW KOLVARO_REPLAY PNG_COMPARE EXAMPLE CASE
+#   play_test.sh KOLVARO_DRAW KOLVARO_REPLAY PNG_COMPARE EXAMPLE LESSON CASE
 # CASE "lesson": the example without its "Ende:", clicks of the user's while
 # it plays (on "Ende:", which must not end it) and after it (on "Hilfe:").
-# CASE "ende": the whole example, whose "Ende:" ends the program with 0.
+# CASE "ende": the whole example hands over before its "Ende:" (which ends
+# the program in the replay); the user's click on "Ende:" then ends it with 0.
+# CASE "held": a lesson that ends in a drag lets go of the button at the
+# hand-over, so the user's first click (on "Berechnen:") is a click.
+# CASE "example": examples/lesson.script hands over on its period-3 window.
 # CASE "closed": the window closed while a slow lesson plays ends it at once.
 set -u
-draw=$1 replay=$2 compare=$3 example=$4 case=$5
+draw=$1 replay=$2 compare=$3 example=$4 lesson=$5 case=$6
 source "$(dirname "$0")/window_common.sh"
 start_xvfb 1024x768
 cd "$work"
@@ -23,6 +27,22 @@ grep -q "bad.script: script line 1" draw.log || fail "no line named: $(cat draw.
 
 # Until the lesson has played the title says so.
 playing() { xdotool getwindowname "$win" 2>/dev/null | grep -q playing; }
+handed_over() {
+  for _ in $(seq 600); do playing || break; sleep 0.1; done
+  playing && fail "the lesson did not end"
+  kill -0 "$draw_pid" 2>/dev/null || fail "the program ended with the lesson: $(cat draw.log)"
+}
+# The script without its last click (on "Ende:"), but its move there.
+without_ende() { sed '$d' "$1"; printf 'move 567 407\n'; }
+
+# Refused before anything is written: a speed without a lesson, a recording
+# over the lesson itself (without a display: a window would mean it was taken).
+env -u DISPLAY "$draw" --play-speed fast 2>draw.log
+[ $? -eq 2 ] || fail "--play-speed without --play was taken"
+cp "$example" same.script
+env -u DISPLAY "$draw" --play same.script --record ./same.script 2>draw.log
+[ $? -eq 2 ] || fail "--record over the lesson was taken: $(cat draw.log)"
+cmp -s same.script "$example" || fail "the lesson was written over"
 
 case $case in
 lesson)
@@ -34,9 +54,7 @@ lesson)
     playing && xdotool mousemove --window "$win" 567 407 click 1
     sleep 0.2
   done
-  for _ in $(seq 600); do playing || break; sleep 0.1; done
-  playing && fail "the lesson did not end"
-  kill -0 "$draw_pid" 2>/dev/null || fail "the user's click during the lesson ended the program"
+  handed_over
   # The desktop's pointer went where the lesson's pointer went: its last click.
   eval "$(xdotool getwindowgeometry --shell "$win")"
   wx=$X wy=$Y
@@ -52,7 +70,31 @@ lesson)
   ;;
 ende)
   start_draw --play "$example" --play-speed fast --record recorded.script
-  ends_with_0 "the lesson's Ende:"
+  handed_over
+  without_ende "$example" >expected.script
+  window_shows expected.script "the example up to its Ende:"
+  xdotool mousemove --window "$win" 567 407 click 1
+  ends_with_0 "the user's Ende:"
+  "$replay" recorded.script 2>replay.log || fail "the recording ends with status $?: $(cat replay.log)"
+  ;;
+held)
+  # The example up to its drag, the button still down.
+  sed '/^release left/,$d' "$example" >lesson.script
+  start_draw --play lesson.script --play-speed 4 --record recorded.script
+  handed_over
+  xdotool mousemove --window "$win" 567 357 click 1
+  { cat lesson.script; printf 'release left\nmove 567 357\npress left\nrelease left\n'; } >expected.script
+  window_shows expected.script "the lesson's drag let go, then the user's click on Berechnen:"
+  window_shows recorded.script "the recording of the lesson, its release and the click"
+  grep -q "^release left" recorded.script || fail "the release is not recorded"
+  ;;
+example)
+  start_draw --play "$lesson" --play-speed 4 --record recorded.script
+  handed_over
+  without_ende "$lesson" >expected.script
+  window_shows expected.script "the example lesson up to its Ende:"
+  xdotool mousemove --window "$win" 567 407 click 1
+  ends_with_0 "the user's Ende: after the lesson"
   "$replay" recorded.script 2>replay.log || fail "the recording ends with status $?: $(cat replay.log)"
   ;;
 closed)

@@ -40,6 +40,19 @@ end_draw() {
   status=$?
   draw_pid=""
 }
+# reader_on FIFO COMMAND... OUT: starts COMMAND reading FIFO into OUT, and
+# returns once it waits in the FIFO's open ($reader_pid), where it counts as
+# the reader, however long it takes a busy machine to start it.
+reader_on() {
+  local fifo=$1 out=${*: -1}
+  "${@:2:$#-2}" "$fifo" >"$out" &
+  reader_pid=$!
+  for _ in $(seq 300); do
+    [ "$(cat "/proc/$reader_pid/wchan" 2>/dev/null)" = wait_for_partner ] && return 0
+    sleep 0.1
+  done
+  fail "$2 does not wait in the open of $fifo: $(cat "/proc/$reader_pid/wchan" 2>&1)"
+}
 # Starts the program with these arguments in the background, as start_draw
 # does, but lets the caller choose its other streams.
 started() {
@@ -92,9 +105,8 @@ fi
 # 4. A FIFO whose reader goes away after two lines: "stopped", the window
 # stays, status 1 (not killed by SIGPIPE).
 mkfifo "$work/pipe"
-head -n 2 "$work/pipe" >"$work/head.out" &
-head_pid=$!
-sleep 0.3
+reader_on "$work/pipe" head -n 2 "$work/head.out"
+head_pid=$reader_pid
 (exec "$draw" --record "$work/pipe") 2>"$work/draw.log" &
 started $!
 moves_until "recording to $work/pipe stopped: Broken pipe" 400
@@ -113,9 +125,8 @@ grep -q '^# A session' "$work/head1.out" || fail "head got: $(cat "$work/head1.o
 
 # 6. A FIFO with a reader that stays: the recording ends with "close", status 0.
 mkfifo "$work/kept"
-cat "$work/kept" >"$work/kept.script" &
-cat_pid=$!
-sleep 0.3
+reader_on "$work/kept" cat "$work/kept.script"
+cat_pid=$reader_pid
 (exec "$draw" --record "$work/kept") 2>"$work/draw.log" &
 started $!
 moves 10
@@ -129,9 +140,12 @@ wait "$cat_pid"
 mkdir "$work/shots"
 (exec "$draw" --screenshot-dir "$work/shots") 2> >(exit 0) &
 started $!
-sleep 0.5
-xdotool key --window "$win" F12
-for _ in $(seq 100); do ls "$work/shots"/kolvaro-draw-*.png >/dev/null 2>&1 && break; sleep 0.1; done
+# The window takes keys once it is set up, which takes a machine its own
+# time: F12 again each second until a screenshot is there.
+for _ in $(seq 30); do
+  xdotool key --window "$win" F12
+  for _ in $(seq 10); do ls "$work/shots"/kolvaro-draw-*.png >/dev/null 2>&1 && break 2; sleep 0.1; done
+done
 ls "$work/shots"/kolvaro-draw-*.png >/dev/null 2>&1 || fail "F12 wrote no screenshot"
 moves 3
 end_draw

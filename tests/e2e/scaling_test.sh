@@ -21,10 +21,18 @@ convert "$work/title.png" -filter Triangle -resize '1000x750!' "$work/title-smoo
 
 stop_draw() { kill "$draw_pid" 2>/dev/null && wait "$draw_pid" 2>/dev/null; draw_pid=""; }
 geometry() { xdotool getwindowgeometry "$win" | sed -n 's/.*Geometry: //p'; }
-# shot NAME: the window as NAME.png, once it has had time to draw.
+# shot NAME: the window as NAME.png once it has drawn, however long that
+# takes: not all black, and the same in two pictures a quarter second apart.
 shot() {
-  sleep 0.5
-  import -window "$win" "$work/$1.png" 2>/dev/null || fail "no picture of the window ($1)"
+  local previous="" now
+  for _ in $(seq 120); do
+    sleep 0.25
+    import -window "$win" "$work/$1.png" 2>/dev/null || continue
+    now=$(md5sum <"$work/$1.png")
+    [ "$now" = "$previous" ] && [ "$(convert "$work/$1.png" -format '%[max]' info:)" != 0 ] && return 0
+    previous=$now
+  done
+  fail "no settled picture of the window ($1)"
 }
 # How far the window's picture is from the smooth scaling (RMSE, 0 to 1).
 distance() { compare -metric RMSE "$work/$1.png" "$work/title-smooth.png" null: 2>&1 | sed 's/.*(\(.*\))/\1/'; }

@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 
+#include "hosts/script/option_number.h"
+#include "hosts/script/script_reader.h"
 #include "machine/host_event.h"
 #include "machine/machine.h"
 
@@ -29,12 +30,8 @@ std::optional<double> play_speed(std::string_view text) {
   if (text == "slow") return 0.5;
   if (text == "normal") return 1.0;
   if (text == "fast") return 4.0;
-  const std::string s(text);
-  char* end = nullptr;
-  const double v = std::strtod(s.c_str(), &end);
-  if (s.empty() || end != s.c_str() + s.size() || !(v >= kSlowestPlay && v <= kFastestPlay)) {
-    return std::nullopt;
-  }
+  const std::optional<double> v = option_number(text);
+  if (!v || *v < kSlowestPlay || *v > kFastestPlay) return std::nullopt;
   return v;
 }
 
@@ -42,10 +39,26 @@ PacingHost::PacingHost(Host& inner, std::string_view script, std::string name, d
                        Clock clock)
     : HostWrapper(inner),
       script_(script),
-      events_(parse_script(script_)),
       name_(std::move(name)),
       speed_(std::clamp(speed, kSlowestPlay, kFastestPlay)),
-      clock_(std::move(clock)) {}
+      clock_(std::move(clock)) {
+  check_script(script_);
+  reader_ = std::make_unique<ScriptReader>(script_);
+  advance();
+}
+
+PacingHost::~PacingHost() = default;
+
+void PacingHost::advance() {
+  if (next_) ++at_;
+  const ScriptEvent* e = reader_->next();
+  next_.reset();
+  if (e != nullptr) next_ = *e;
+}
+
+bool PacingHost::finished() const {
+  return !next_ || (stop_ && stop_->event == at_ && stop_->typed <= typed_);
+}
 
 milliseconds PacingHost::gap(const ScriptEvent& e) const {
   double ms = kKeyMs;
@@ -73,7 +86,7 @@ milliseconds PacingHost::gap(const ScriptEvent& e) const {
 void PacingHost::schedule(Machine& m) {
   if (finished()) return;
   const Time now = clock_();
-  due_ = now + gap(events_[next_]);
+  due_ = now + gap(*next_);
   from_x_ = m.mouse.host_x();
   from_y_ = m.mouse.host_y();
   glide_start_ = now;
@@ -86,6 +99,21 @@ void PacingHost::start(Machine& m) {
   schedule(m);
 }
 
+bool PacingHost::holds(const Machine& m) const {
+  return !handed_over_ && m.mouse.host_button_bits() != 0;
+}
+
+void PacingHost::let_go(Machine& m, PumpReason reason) {
+  const std::uint16_t held = m.mouse.host_button_bits();
+  HostEvent release{HostEvent::Kind::kRelease, {}, m.mouse.host_x(), m.mouse.host_y(), 0};
+  release.button = static_cast<std::uint16_t>(held & -held);
+  if (reason != PumpReason::kBusy && deliverable(release, reason, m.mouse)) {
+    platform::deliver(m, release);
+  }
+  // The window learns what is held from the machine, and the user's input is still dropped.
+  inner_.idle(m, 0);
+}
+
 void PacingHost::hand_over() {
   if (handed_over_) return;
   handed_over_ = true;
@@ -94,8 +122,8 @@ void PacingHost::hand_over() {
 
 void PacingHost::idle_until(Machine& m, Time until) {
   const Time now = clock_();
-  if (!finished() && events_[next_].kind == ScriptEvent::Kind::kMove && due_ > glide_start_) {
-    const ScriptEvent& e = events_[next_];
+  if (!finished() && next_->kind == ScriptEvent::Kind::kMove && due_ > glide_start_) {
+    const ScriptEvent& e = *next_;
     const double t = std::clamp(std::chrono::duration<double>(now - glide_start_).count() /
                                     std::chrono::duration<double>(due_ - glide_start_).count(),
                                 0.0, 1.0);
@@ -108,9 +136,9 @@ void PacingHost::idle_until(Machine& m, Time until) {
 }
 
 void PacingHost::deliver(Machine& m) {
-  const ScriptEvent& e = events_[next_];
+  const ScriptEvent e = *next_;
   if (e.kind == ScriptEvent::Kind::kClose) {
-    ++next_;
+    advance();
     throw ProgramExit("the lesson closed the window");
   }
   if (e.kind == ScriptEvent::Kind::kMove) inner_.point_at(e.x, e.y);
@@ -118,7 +146,7 @@ void PacingHost::deliver(Machine& m) {
   // A typed text goes a character at a time.
   if (e.kind != ScriptEvent::Kind::kType || ++typed_ >= e.pumps) {
     typed_ = 0;
-    ++next_;
+    advance();
   }
   schedule(m);
   // What the user did meanwhile is forgotten, up to this very event.
@@ -127,6 +155,10 @@ void PacingHost::deliver(Machine& m) {
 
 void PacingHost::pump(Machine& m, PumpReason reason) {
   if (finished()) {
+    if (holds(m)) {
+      let_go(m, reason);
+      return;
+    }
     hand_over();
     inner_.pump(m, reason);
     return;
@@ -135,7 +167,7 @@ void PacingHost::pump(Machine& m, PumpReason reason) {
   // closed during it closes where the screen is as the window's was.
   if (reason == PumpReason::kBusy) {
     inner_.idle(m, 0);
-    if (closes_while_busy(events_[next_], m, screen_at_input_)) deliver(m);
+    if (closes_while_busy(*next_, m, screen_at_input_)) deliver(m);
     return;
   }
   screen_at_input_ = m.fb.generation();
@@ -143,8 +175,7 @@ void PacingHost::pump(Machine& m, PumpReason reason) {
     idle_until(m, due_);
     return;
   }
-  const ScriptEvent& e = events_[next_];
-  if (is_input(e) && !deliverable(host_event(e, typed_), reason, m.mouse)) {
+  if (is_input(*next_) && !deliverable(host_event(*next_, typed_), reason, m.mouse)) {
     inner_.idle(m, 0);
     return;
   }
@@ -159,9 +190,14 @@ void PacingHost::wait(Machine& m) {
       continue;
     }
     // A blocking read needs a real event; a "wait" passes in its time.
-    const bool real = events_[next_].kind != ScriptEvent::Kind::kIdle;
+    const bool real = next_->kind != ScriptEvent::Kind::kIdle;
     deliver(m);
     if (real) return;
+  }
+  // A blocking read takes a release at once, as it takes any mouse event.
+  if (holds(m)) {
+    let_go(m, PumpReason::kMouse);
+    return;
   }
   hand_over();
   inner_.wait(m);

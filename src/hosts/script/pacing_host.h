@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,7 +35,9 @@ std::optional<double> play_speed(std::string_view text);
 // in the replay, where the screen has changed N times. While it plays, the inner host is kept alive
 // by idle(), which forgets the user's input (a click of the user's would land in the middle of the
 // lesson) but ends the program at once when the window is closed. A played "close" ends the program
-// as the window's close does.
+// as the window's close does. At the hand-over the buttons the lesson holds
+// are let go (each a release by the same rule, which a recording holds), so
+// the user's first click is a click and not the end of the lesson's drag.
 class PacingHost : public HostWrapper {
  public:
   using Clock = std::function<std::chrono::steady_clock::time_point()>;
@@ -49,8 +52,12 @@ class PacingHost : public HostWrapper {
   void pump(Machine& m, PumpReason reason) override;
   void wait(Machine& m) override;
 
-  // Whether the script has been played to its end (the user has the program).
-  bool finished() const { return next_ >= events_.size(); }
+  ~PacingHost() override;
+  // Plays the script only up to there (lesson_end.h: before the action that
+  // would end the program).
+  void stop_before(ScriptPosition end) { stop_ = end; }
+  // Whether the script has been played to its end or its stop.
+  bool finished() const;
 
   PacingHost(const PacingHost&) = delete;
   PacingHost& operator=(const PacingHost&) = delete;
@@ -65,14 +72,20 @@ class PacingHost : public HostWrapper {
   // "wait" pass; sets the next one's time.
   void deliver(Machine& m);
   void schedule(Machine& m);
+  void advance();
+  // Whether the lesson, played, still holds a button; let_go releases one.
+  bool holds(const Machine& m) const;
+  void let_go(Machine& m, PumpReason reason);
   void hand_over();
 
   std::string script_;  // what typed texts point into
-  std::vector<ScriptEvent> events_;
+  std::unique_ptr<ScriptReader> reader_;
+  std::optional<ScriptEvent> next_;  // the event to play; none after the last
+  std::uint64_t at_ = 0;             // next_'s position in the script's events
+  std::optional<ScriptPosition> stop_;
   std::string name_;
   double speed_;
   Clock clock_;
-  std::size_t next_ = 0;
   std::uint32_t typed_ = 0;  // characters of the current "type" so far
   Time due_{};               // when the next event may be delivered
   // The pointer's glide toward the next move: from, to, and its start.

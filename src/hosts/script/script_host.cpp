@@ -5,6 +5,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "hosts/script/script_reader.h"
 #include "machine/bios_keys.h"
 #include "machine/host_event.h"
 #include "machine/machine.h"
@@ -124,24 +125,25 @@ std::optional<KeyStroke> typed_key(unsigned char c) {
 
 std::vector<ScriptEvent> parse_script(std::string_view script, long* last_line) {
   std::vector<ScriptEvent> events;
-  long line = 0;
-  // Editors on Windows start a UTF-8 file with a byte-order mark.
-  if (script.starts_with(kByteOrderMark)) script.remove_prefix(kByteOrderMark.size());
-  while (!script.empty()) {
-    std::size_t nl = script.find('\n');
-    std::string_view text = script.substr(0, nl);
-    script.remove_prefix(nl == std::string_view::npos ? script.size() : nl + 1);
-    ++line;
+  ScriptReader reader(script);
+  while (const ScriptEvent* e = reader.next()) events.push_back(*e);
+  if (last_line != nullptr) *last_line = reader.line();
+  return events;
+}
+
+void parse_line(std::string_view text, long line, bool utf16, std::vector<ScriptEvent>& events) {
+  {
     // Neither belongs in a line of text, comments included: a NUL is not
     // the script's end, and a mark inside would be invisible in an editor.
     if (text.find('\0') != std::string_view::npos) {
+      if (utf16) fail(line, "a NUL byte: the script looks like UTF-16; save it as UTF-8");
       fail(line, "a NUL byte in " + quoted(trim(text)));
     }
     if (text.find(kByteOrderMark) != std::string_view::npos) {
       fail(line, "a byte-order mark, allowed only at the script's start, in " + quoted(trim(text)));
     }
     std::string_view body = trim(text);
-    if (body.empty() || body.front() == '#') continue;
+    if (body.empty() || body.front() == '#') return;
     std::vector<std::string_view> w = words(body);
     std::string_view cmd = w[0];
     auto need = [&](std::size_t n) {
@@ -156,7 +158,7 @@ std::vector<ScriptEvent> parse_script(std::string_view script, long* last_line) 
         e.key.ch = static_cast<std::uint8_t>(number(w[1], line, 0, 255));
         e.key.scan = static_cast<std::uint8_t>(number(w[2], line, 0, 255));
         events.push_back(e);
-        continue;
+        return;
       }
       need(2);
       std::optional<KeyStroke> k = keystroke_for(w[1]);
@@ -213,26 +215,44 @@ std::vector<ScriptEvent> parse_script(std::string_view script, long* last_line) 
       fail(line, "unknown command " + quoted(cmd));
     }
   }
-  if (last_line != nullptr) *last_line = line;
-  return events;
 }
 
 ScriptHost::ScriptHost(std::string_view script) : script_(script) {
-  events_ = parse_script(script_, &last_line_);
-  for (const ScriptEvent& e : events_) total_pumps_ += e.pumps;
+  const ScriptSummary summary = check_script(script_);
+  last_line_ = summary.last_line;
+  total_pumps_ = summary.pumps;
+  reader_ = std::make_unique<ScriptReader>(script_);
+  advance();
+}
+
+ScriptHost::~ScriptHost() = default;
+
+void ScriptHost::advance() {
+  if (next_) ++at_.event;
+  const ScriptEvent* e = reader_->next();
+  next_.reset();
+  if (e != nullptr) next_ = *e;
+}
+
+bool ScriptHost::finished() const {
+  return !next_ || (stop_ && stop_->event == at_.event && stop_->typed <= idled_);
 }
 
 void ScriptHost::deliver(Machine& m) {
-  const ScriptEvent& e = events_[next_];
+  const ScriptEvent e = *next_;
   ++delivered_;
   const std::uint32_t step = idled_;
   // An idle or typing step takes its pumps one by one.
   if (++idled_ < e.pumps) {
-    if (e.kind == ScriptEvent::Kind::kType) platform::deliver(m, host_event(e, step));
+    if (e.kind == ScriptEvent::Kind::kType) {
+      last_delivered_ = {at_.event, step};
+      platform::deliver(m, host_event(e, step));
+    }
     return;
   }
+  if (e.kind != ScriptEvent::Kind::kIdle) last_delivered_ = {at_.event, step};
   idled_ = 0;
-  ++next_;
+  advance();
   switch (e.kind) {
     case ScriptEvent::Kind::kIdle:
       break;
@@ -258,15 +278,14 @@ void ScriptHost::pump(Machine& m, PumpReason reason) {
   // pumps where the screen is as the window's was.
   if (reason == PumpReason::kBusy) {
     ++busy_pumps_;
-    if (!finished() && closes_while_busy(events_[next_], m, screen_at_input_)) deliver(m);
+    if (!finished() && closes_while_busy(*next_, m, screen_at_input_)) deliver(m);
     return;
   }
   screen_at_input_ = m.fb.generation();
   if (finished()) exhausted();
   // The window's rule: a mouse event waits for the program's next read of
   // the driver, so that every press and release of the script is seen.
-  const ScriptEvent& next = events_[next_];
-  if (is_input(next) && !deliverable(host_event(next, idled_), reason, m.mouse)) return;
+  if (is_input(*next_) && !deliverable(host_event(*next_, idled_), reason, m.mouse)) return;
   deliver(m);
 }
 
@@ -275,14 +294,13 @@ void ScriptHost::wait(Machine& m) {
   // A blocking read needs a real event; idle steps pass without one.
   while (true) {
     if (finished()) exhausted();
-    const ScriptEvent& e = events_[next_];
-    if (e.kind != ScriptEvent::Kind::kIdle) {
+    if (next_->kind != ScriptEvent::Kind::kIdle) {
       deliver(m);
       return;
     }
-    delivered_ += e.pumps - idled_;
+    delivered_ += next_->pumps - idled_;
     idled_ = 0;
-    ++next_;
+    advance();
   }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,6 +32,16 @@ struct ScriptEvent {
   long screen_changes = -1;
 };
 
+// Where a script stands as it is played: the events taken before, and of
+// the next one, if a typed text, the characters already typed.
+struct ScriptPosition {
+  std::uint64_t event = 0;
+  std::uint32_t typed = 0;
+  bool operator==(const ScriptPosition&) const = default;
+};
+
+class ScriptReader;
+
 // The headless host: plays a script, one event per pump, and throws
 // ScriptExhausted (naming the script's last line) when the program waits for
 // input the script does not have, so a test can never hang. The format is
@@ -39,8 +50,10 @@ class ScriptHost : public Host {
  public:
   // Throws std::runtime_error naming the line of the first malformed command.
   // The script is bytes with their length (a NUL byte is an error of its
-  // line, not its end). Memory grows with the script's length only.
+  // line, not its end). Its events are read as they are played, so memory
+  // is its own copy of the script and a constant.
   explicit ScriptHost(std::string_view script);
+  ~ScriptHost() override;
   // Its events point into its own copy of the script.
   ScriptHost(const ScriptHost&) = delete;
   ScriptHost& operator=(const ScriptHost&) = delete;
@@ -50,19 +63,27 @@ class ScriptHost : public Host {
   void wait(Machine& m) override;
   void present(const Framebuffer&) override {}
 
-  bool finished() const { return next_ >= events_.size(); }
-  // Pumps still to deliver, idle ones included.
+  // Plays the script only up to there (a lesson that hands over before its end).
+  void stop_before(ScriptPosition end) { stop_ = end; }
+  bool finished() const;
+  // Pumps still to deliver, idle ones included, to the script's end.
   std::uint64_t remaining() const { return total_pumps_ - delivered_; }
   // Pumps the busy computation made; a harness bounds work with it.
   std::uint64_t busy_pumps() const { return busy_pumps_; }
+  // Where the last event the machine was handed (not a wait) stood.
+  ScriptPosition last_delivered() const { return last_delivered_; }
 
  private:
   void deliver(Machine& m);
+  void advance();
   [[noreturn]] void exhausted() const;
 
   std::string script_;  // what the typed texts point into
-  std::vector<ScriptEvent> events_;
-  std::size_t next_ = 0;
+  std::unique_ptr<ScriptReader> reader_;
+  std::optional<ScriptEvent> next_;  // the event to play; none after the last
+  ScriptPosition at_;                // next_'s position, typed characters in idled_
+  std::optional<ScriptPosition> stop_;
+  ScriptPosition last_delivered_;
   std::uint32_t idled_ = 0;  // pumps of the current idle or typing step so far
   std::uint64_t total_pumps_ = 0;
   std::uint64_t delivered_ = 0;
@@ -79,10 +100,17 @@ inline constexpr long kMaxScreenChanges = 2147483647;
 // The longest text one `type` line may type (a line beyond it is refused).
 inline constexpr std::size_t kMaxTypedText = 0xFFFFFFFF;
 
-// The script's events; a typed text's view points into script, which must
-// outlive them. A single UTF-8 byte-order mark at the very start is skipped;
-// one anywhere else, and a NUL byte anywhere, is an error of its line.
+// The script's events, all at once (for tests and tools; the hosts read
+// them as they play, script_reader.h); a typed text's view points into
+// script, which must outlive them. A single UTF-8 byte-order mark at the
+// very start is skipped; one anywhere else, and a NUL byte anywhere, is an
+// error of its line.
 std::vector<ScriptEvent> parse_script(std::string_view script, long* last_line = nullptr);
+
+// The events of one line (text without its line end) appended to events;
+// utf16 when the script's start looks like UTF-16, which a NUL's message
+// then names.
+void parse_line(std::string_view text, long line, bool utf16, std::vector<ScriptEvent>& events);
 
 // The keystroke that types byte c on a US keyboard, if any.
 std::optional<KeyStroke> typed_key(unsigned char c);
