@@ -270,9 +270,15 @@
   });
 
   // The pointer, in screen pixels, with the buttons held; a drag keeps
-  // reporting outside the canvas until the buttons are released.
+  // reporting outside the canvas until the buttons are released. One
+  // pointer is the mouse: the one that pressed while none held a button (a
+  // mouse, the first finger down), or a mouse or pen hovering then. Other
+  // fingers meanwhile are not the mouse (they would press, jump and release
+  // it), nor are they after the first lifts.
+  let mouseId = null;
+  let mouseHeld = false;
   function pointer(e) {
-    if (!module) return;
+    if (!module || e.pointerId !== mouseId) return;
     const r = canvas.getBoundingClientRect();
     const x = Math.min(W - 1, Math.max(0, Math.floor((e.clientX - r.left) * W / r.width)));
     const y = Math.min(H - 1, Math.max(0, Math.floor((e.clientY - r.top) * H / r.height)));
@@ -280,13 +286,23 @@
     wake();
   }
   canvas.addEventListener('pointerdown', (e) => {
+    e.preventDefault();
+    if (mouseHeld && e.pointerId !== mouseId) return;
+    mouseId = e.pointerId;
+    mouseHeld = true;
     canvas.focus();
     canvas.setPointerCapture(e.pointerId);
     pointer(e);
-    e.preventDefault();
   });
-  canvas.addEventListener('pointermove', pointer);
-  canvas.addEventListener('pointerup', pointer);
+  canvas.addEventListener('pointermove', (e) => {
+    if (!mouseHeld && e.buttons === 0) mouseId = e.pointerId;
+    pointer(e);
+  });
+  // (web/touch_keys.js turns a finger the browser takes over into an up.)
+  canvas.addEventListener('pointerup', (e) => {
+    pointer(e);
+    if (e.pointerId === mouseId && (e.buttons & 7) === 0) mouseHeld = false;
+  });
   canvas.addEventListener('contextmenu', (e) => e.preventDefault());
 
   // An address from outside, as the native messages show outside text: at

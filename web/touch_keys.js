@@ -30,13 +30,33 @@
     b.textContent = label;
     b.tabIndex = -1;
     b.setAttribute('aria-label', name);
-    // A press on a key must not move the focus off the screen.
-    b.addEventListener('pointerdown', (e) => e.preventDefault());
-    b.addEventListener('click', () => {
+    const send = () => {
       canvas.focus({ preventScroll: true });
       canvas.dispatchEvent(new KeyboardEvent('keydown', {
         key, code, shiftKey: shift, bubbles: true, cancelable: true,
       }));
+    };
+    // A key goes when the finger that pressed it lifts on it: a browser
+    // makes no click of a tap while another finger is on the screen (one
+    // holding the mouse's button in a drag). A press on a key must not
+    // move the focus off the screen.
+    const pressed = new Set();
+    b.addEventListener('pointerdown', (e) => {
+      e.preventDefault();
+      pressed.add(e.pointerId);
+    });
+    b.addEventListener('pointercancel', (e) => pressed.delete(e.pointerId));
+    b.addEventListener('pointerup', (e) => {
+      if (!pressed.delete(e.pointerId)) return;
+      const r = b.getBoundingClientRect();
+      if (e.clientX >= r.left && e.clientX <= r.right && e.clientY >= r.top &&
+          e.clientY <= r.bottom) {
+        send();
+      }
+    });
+    // A click no pointer made (assistive technology, a script).
+    b.addEventListener('click', (e) => {
+      if (e.detail === 0) send();
     });
     pad.appendChild(b);
   }
