@@ -374,10 +374,18 @@
   const kReloadFlag = 'kolvaro-draw-isolation-reload';
   let swRegistration = null;
   const kTakeOverMs = 10000;
+  // The files the worker could not keep, as it names them (web/sw.js);
+  // without the workers build's, only one thread can run.
+  let siteLacks = [];
+  const workersLack = () => siteLacks.filter((f) => f.startsWith('kolvaro-web-mt.'));
   async function serviceWorker() {
     if (!window.isSecureContext) return 'service workers need HTTPS or localhost';
     const noWorker = 'the browser runs no service worker here';
     if (!('serviceWorker' in navigator)) return noWorker;
+    navigator.serviceWorker.addEventListener('message', (e) => {
+      if (e.data && e.data.kolvaroDraw === 'missing') siteLacks = e.data.files.map(String);
+    });
+    navigator.serviceWorker.startMessages();
     let flagged = true;
     try {
       flagged = sessionStorage.getItem(kReloadFlag) !== null;
@@ -404,15 +412,24 @@
     say('Loading Kolvaro-Draw: its service worker takes over, then the page loads once more…');
     // The worker claims the page as it activates; one that is active and
     // has not, will not (a browser that runs it but lets it serve nothing).
+    // One whose install failed is gone at once; without the workers build
+    // the isolation is of no use.
+    const worker = registration.installing || registration.waiting || registration.active;
     const until = Date.now() + kTakeOverMs;
     let activeSince = 0;
     while (!navigator.serviceWorker.controller && Date.now() < until) {
+      if (workersLack().length > 0) break;
+      if (worker && worker.state === 'redundant') {
+        return 'its service worker could not install' +
+               (siteLacks.length > 0 ? `: the site lacks ${siteLacks.join(', ')}` : '');
+      }
       if (!activeSince && registration.active && registration.active.state === 'activated') {
         activeSince = Date.now();
       }
       if (activeSince && Date.now() - activeSince > 500) break;
       await new Promise((resolve) => setTimeout(resolve, 50));
     }
+    if (workersLack().length > 0) return '';
     if (!navigator.serviceWorker.controller) return notYet;
     location.reload();
     return null;
@@ -440,17 +457,23 @@
     try {
       const helper = await serviceWorker();
       if (helper === null) return;
-      if (kolvaro.variant !== 'workers' && helper !== '') kolvaro.why += ` (${helper})`;
+      if (workersLack().length > 0) {
+        kolvaro.variant = 'single-thread';
+        kolvaro.why = `the site lacks its workers build's ${workersLack().join(', ')}`;
+      } else if (kolvaro.variant !== 'workers' && helper !== '') {
+        kolvaro.why += ` (${helper})`;
+      }
       script = await addressScript();
-      const options = {
+      // Fresh for each build: a module takes its options object as its own.
+      const options = () => ({
         kolvaroPage: page,
         print: (text) => console.log(text),
         printErr: (text) => console.warn(text),
-      };
+      });
       if (kolvaro.variant === 'workers') {
         try {
           await loadBuild('kolvaro-web-mt');
-          module = await window.createKolvaro(options);
+          module = await window.createKolvaro(options());
         } catch (e) {
           // Never a dead page: the one-thread build runs anywhere.
           kolvaro.variant = 'single-thread';
@@ -459,7 +482,7 @@
       }
       if (!module) {
         await loadBuild('kolvaro-web');
-        module = await window.createKolvaro(options);
+        module = await window.createKolvaro(options());
       }
       letNewVersionIn();
       canvas.focus();

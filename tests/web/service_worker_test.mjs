@@ -1,0 +1,166 @@
+// The site on a static host that sends no headers of its own (Python's
+// file server), through its service worker, in Chromium and Firefox ESR
+// (WebKitGTK's MiniBrowser runs no service worker over plain HTTP):
+//   - a new version deployed where the last one was: the first visit
+//     online, in a new tab, shows the new one, though the browser's HTTP
+//     cache holds the old files as fresh (a year old, so fresh for weeks
+//     by the heuristic of a host that sends no Cache-Control);
+//   - a site that lacks the workers build's .wasm: the page starts on one
+//     thread at once, naming the missing file, and the worker keeps the
+//     rest, so the page opens offline.
+// KD_WEB_ENGINES=chromium picks engines.
+//   node service_worker_test.mjs SITE
+import { cpSync, mkdtempSync, readFileSync, readdirSync, rmSync, utimesSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { serveStatic } from './browser.mjs';
+import { launch } from './engines.mjs';
+import { fail } from './page_check.mjs';
+
+const [siteArg] = process.argv.slice(2);
+if (!siteArg) {
+  console.error('usage: node service_worker_test.mjs SITE');
+  process.exit(1);
+}
+
+function copySite(name) {
+  const copy = mkdtempSync(path.join(tmpdir(), `kd-web-${name}-`));
+  cpSync(siteArg, copy, { recursive: true });
+  return copy;
+}
+
+function touchAll(folder, when) {
+  for (const name of readdirSync(folder)) utimesSync(path.join(folder, name), when, when);
+}
+
+// The site as tools/web_site.sh would make it of other files: another
+// version in its worker, and a title of its own.
+function deploy(folder, version, title) {
+  const sw = path.join(folder, 'sw.js');
+  writeFileSync(sw, readFileSync(sw, 'utf8')
+    .replace(/^const kSite = \{ version: '[^']*'/m, `const kSite = { version: '${version}'`));
+  const index = path.join(folder, 'index.html');
+  writeFileSync(index, readFileSync(index, 'utf8').replace(/<title>[^<]*<\/title>/,
+                                                            `<title>${title}</title>`));
+}
+
+// Another tab of the same browser profile, so the same service worker.
+async function newTab(tab) {
+  const page = tab.engine === 'chromium' ? await tab.page.context().newPage()
+                                         : await tab.page.browser().newPage();
+  return {
+    page,
+    eval: (fn, arg) => page.evaluate(fn, arg),
+    async running(what) {
+      const running = () => window.kolvaro && window.kolvaro.state === 'running';
+      // (playwright takes an argument before the options, puppeteer none.)
+      await (tab.engine === 'chromium' ? page.waitForFunction(running, null, { timeout: 60000 })
+                                       : page.waitForFunction(running, { timeout: 60000 }))
+        .catch(async (e) => {
+          const line = await page.evaluate(() => document.getElementById('status').textContent)
+            .catch(() => '');
+          fail(`${what}: ${e.message}; the page says "${line}"`);
+        });
+    },
+  };
+}
+
+async function page(tab) {
+  return tab.eval(() => ({ title: document.title, variant: window.kolvaro.variant,
+                           why: window.kolvaro.why, runs: window.kolvaro.runs,
+                           line: document.getElementById('status').textContent }));
+}
+
+async function newVersion(engine) {
+  const label = `${engine} a new version`;
+  const folder = copySite('deploy');
+  const browser = await launch(engine, { serviceWorkers: true });
+  let server = null;
+  try {
+    deploy(folder, 'A', 'Version A');
+    touchAll(folder, new Date(Date.now() - 365 * 86400000));
+    server = await serveStatic(folder);
+    const tab = await browser.tab({ width: 1300, height: 1010, serviceWorkers: true });
+    await tab.goto(server.url);
+    await tab.waitFor(() => window.kolvaro && window.kolvaro.state === 'running' &&
+                            !!navigator.serviceWorker.controller, null, 60000, 'version A running');
+    if ((await page(tab)).title !== 'Version A') fail(`${label}: the first visit is not A`);
+    // Seen once more, so every file is in the HTTP cache as the worker got it.
+    await tab.goto(server.url);
+    await tab.waitFor(() => window.kolvaro && window.kolvaro.state === 'running');
+
+    deploy(folder, 'B', 'Version B');
+    touchAll(folder, new Date());
+    const b = await newTab(tab);
+    await b.page.goto(server.url);
+    await b.running(label);
+    const got = await page(b);
+    if (got.title !== 'Version B') {
+      fail(`${label}: the first visit after the deploy shows "${got.title}", not "Version B"`);
+    }
+    await b.page.close();
+    await tab.close();
+    console.log(`web test ${label}: the first visit online shows the version deployed`);
+  } finally {
+    if (server) await server.stop();
+    await browser.close();
+    rmSync(folder, { recursive: true, force: true });
+  }
+}
+
+async function missingWasm(engine) {
+  const label = `${engine} without kolvaro-web-mt.wasm`;
+  const folder = copySite('missing');
+  rmSync(path.join(folder, 'kolvaro-web-mt.wasm'));
+  const browser = await launch(engine, { serviceWorkers: true });
+  let server = null;
+  try {
+    server = await serveStatic(folder);
+    const tab = await browser.tab({ width: 1300, height: 1010, serviceWorkers: true });
+    await tab.goto(server.url);
+    await tab.waitFor(() => window.kolvaro && window.kolvaro.state === 'running', null, 60000,
+                      'the page running');
+    const first = await page(tab);
+    if (first.variant !== 'single-thread' || !/kolvaro-web-mt\.wasm \(HTTP 404\)/.test(first.why) ||
+        !first.line.includes(first.why) || first.runs !== 1) {
+      fail(`${label}: the page runs ${first.variant}, run ${first.runs}, and says "${first.line}"`);
+    }
+    // The worker kept the rest of the site.
+    await tab.waitFor(() => !!navigator.serviceWorker.controller, null, 30000, 'the worker active');
+    const kept = await tab.eval(async () => Promise.all(
+      ['./', 'kolvaro.js', 'kolvaro-web.js', 'kolvaro-web.wasm', 'kolvaro-web-mt.wasm']
+        .map(async (name) => (await caches.match(new URL(name, location.href).href)) !== undefined)));
+    if (kept.join() !== 'true,true,true,true,false') fail(`${label}: the cache holds ${kept}`);
+    const url = server.url;
+    await server.stop();
+    server = null;
+    const offline = await newTab(tab);
+    await offline.page.goto(url);
+    await offline.running(`${label}, offline`);
+    const got = await page(offline);
+    if (got.variant !== 'single-thread' || !got.line.includes(got.why)) {
+      fail(`${label}, offline: the page runs ${got.variant} and says "${got.line}"`);
+    }
+    await offline.page.close();
+    await tab.close();
+    console.log(`web test ${label}: one thread at once, the file named; the rest kept offline`);
+  } finally {
+    if (server) await server.stop();
+    await browser.close();
+    rmSync(folder, { recursive: true, force: true });
+  }
+}
+
+try {
+  const engines = (process.env.KD_WEB_ENGINES || 'chromium,firefox').split(',')
+    .filter((e) => e !== 'webkit');
+  for (const engine of engines) {
+    await newVersion(engine);
+    await missingWasm(engine);
+  }
+} catch (e) {
+  console.error(`FAIL: ${e.message}`);
+  process.exitCode = 1;
+} finally {
+  setTimeout(() => process.exit(), 5000).unref();
+}
