@@ -9,16 +9,23 @@
 // took the Return key to the pump after the last column); the native
 // figures are diagram_bench's whole-diagram times for the same records.
 //   node bench/web_bench.mjs SITE DIAGRAM_BENCH [--runs N] [--engines LIST]
+// With --second, only this: in one page with workers, the first diagram
+// (accuracy 4) and a second one played after it, and the threads of the
+// browser (this process's descendants) idle after the load and after both.
+//   node bench/web_bench.mjs SITE --second [--runs N] [--engines LIST]
 // (KD_MULTIARCH names the multiarch folder the MiniBrowser is in.)
 import { spawnSync } from 'node:child_process';
+import { readdirSync, readFileSync } from 'node:fs';
 import { serve, serveStatic } from '../tests/web/browser.mjs';
 import { kEngines, launch } from '../tests/web/engines.mjs';
 
 const [site, diagramBench, ...rest] = process.argv.slice(2);
 if (!site || !diagramBench) {
-  console.error('usage: node bench/web_bench.mjs SITE DIAGRAM_BENCH [--runs N] [--engines LIST]');
+  console.error('usage: node bench/web_bench.mjs SITE DIAGRAM_BENCH [--runs N] [--engines LIST]\n' +
+                '       node bench/web_bench.mjs SITE --second [--runs N] [--engines LIST]');
   process.exit(1);
 }
+if (diagramBench === '--second') rest.unshift('--second');
 const option = (name, fallback) => {
   const i = rest.indexOf(name);
   return i >= 0 ? rest[i + 1] : fallback;
@@ -28,7 +35,7 @@ const engines = option('--engines', kEngines.join(',')).split(',');
 const cases = [{ level: 2, what: 'typical run, accuracy 2' }, { level: 4, what: 'accuracy 4' }];
 
 async function timeInPage(tab, url, level) {
-  await tab.goto(url);
+  if (url) await tab.goto(url);
   await tab.waitFor(() => window.kolvaro && window.kolvaro.state === 'running');
   const variant = await tab.eval(() => window.kolvaro.variant);
   await tab.press('Enter');
@@ -41,6 +48,74 @@ async function timeInPage(tab, url, level) {
   const { ms, yielded } = await tab.eval(() => ({ ms: window.kolvaro.timings[0],
                                                   yielded: window.kolvaro.yields[0] }));
   return { variant, ms, yielded };
+}
+
+// The threads of every process started below this one (the browsers).
+function threadsBelowUs() {
+  const parent = new Map(), threads = new Map();
+  for (const pid of readdirSync('/proc').filter((n) => /^\d+$/.test(n))) {
+    try {
+      const status = readFileSync(`/proc/${pid}/status`, 'utf8');
+      parent.set(Number(pid), Number(/^PPid:\s+(\d+)/m.exec(status)[1]));
+      threads.set(Number(pid), Number(/^Threads:\s+(\d+)/m.exec(status)[1]));
+    } catch {
+      // gone meanwhile
+    }
+  }
+  const below = (pid) => {
+    for (let p = parent.get(pid); p; p = parent.get(p)) if (p === process.pid) return true;
+    return false;
+  };
+  let n = 0;
+  for (const [pid, t] of threads) if (below(pid)) n += t;
+  return n;
+}
+
+const kSecondScript = ['key Return', 'type 2.8', 'key Return', 'type 4', 'key Return', 'type 500',
+  'key Return', 'type 4', 'key Return', 'key Tab', 'key Tab', 'key Tab', 'key Return', ''].join('\n');
+
+// One page: the first diagram by keys, the same diagram again played by
+// the page's "Play" (the same module, its workers kept).
+async function firstAndSecond(engine, url) {
+  const browser = await launch(engine);
+  try {
+    const tab = await browser.tab({ width: 1300, height: 1010 });
+    await tab.goto(url);
+    await tab.waitFor(() => window.kolvaro && window.kolvaro.state === 'running');
+    await new Promise((resolve) => setTimeout(resolve, 2000));
+    const idle = threadsBelowUs();
+    const first = await timeInPage(tab, null, 4);
+    await tab.eval((text) => {
+      document.getElementById('script').value = text;
+      document.getElementById('play').click();
+    }, kSecondScript);
+    await tab.waitFor(() => window.kolvaro.timings.length > 1, null, 600000);
+    const second = await tab.eval(() => window.kolvaro.timings[1]);
+    const after = threadsBelowUs();
+    await tab.close();
+    return { variant: first.variant, first: first.ms, second, idle, after };
+  } finally {
+    await browser.close();
+  }
+}
+
+if (rest.includes('--second')) {
+  const server = await serve(site, true);
+  try {
+    console.log(`one page with the isolation headers, accuracy 4, best of ${runs}:`);
+    for (const engine of engines) {
+      const all = [];
+      for (let i = 0; i < runs; ++i) all.push(await firstAndSecond(engine, server.url));
+      const best = (key) => Math.min(...all.map((r) => r[key]));
+      console.log(`  ${engine} (${all[0].variant}): first diagram ${(best('first') / 1000).toFixed(3)} s, ` +
+                  `second ${(best('second') / 1000).toFixed(3)} s; the browser's threads: ` +
+                  `${all.map((r) => r.idle).join('/')} idle after the load, ` +
+                  `${all.map((r) => r.after).join('/')} after the diagrams`);
+    }
+  } finally {
+    await server.stop();
+  }
+  process.exit(0);
 }
 
 // diagram_bench's rows for r 2.8-4: seconds on all cores and on one.
