@@ -90,13 +90,16 @@
 
   // A finger the browser takes over (a system gesture) lets go of the
   // button where it last was, as a lifted one does.
-  let last = { x: 0, y: 0 };
+  // (Each finger's own place: another may be down too.)
+  const last = new Map();
   for (const type of ['pointerdown', 'pointermove']) {
-    canvas.addEventListener(type, (e) => { last = { x: e.clientX, y: e.clientY }; });
+    canvas.addEventListener(type, (e) => last.set(e.pointerId, { x: e.clientX, y: e.clientY }));
   }
+  canvas.addEventListener('pointerup', (e) => last.delete(e.pointerId));
   canvas.addEventListener('pointercancel', (e) => {
+    const at = last.get(e.pointerId) || { x: e.clientX, y: e.clientY };
     canvas.dispatchEvent(new PointerEvent('pointerup', {
-      pointerId: e.pointerId, pointerType: e.pointerType, clientX: last.x, clientY: last.y,
+      pointerId: e.pointerId, pointerType: e.pointerType, clientX: at.x, clientY: at.y,
       buttons: 0, bubbles: true,
     }));
   });

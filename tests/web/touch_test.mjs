@@ -104,6 +104,19 @@ class Finger {
     this.script += `move ${from[0]} ${from[1]}\npress left\nmove ${mid[0]} ${mid[1]}\n` +
                    `move ${to[0]} ${to[1]}\nrelease left\n`;
   }
+  // A drag the browser takes over (the touches cancelled) while a second
+  // finger is down: the button is let go where the first finger was.
+  async dragCancelled(from, to, other) {
+    const one = async (x, y) => ({ ...(await this.at(x, y)), id: 1 });
+    const two = async (x, y) => ({ ...(await this.at(x, y)), id: 2 });
+    await this.touch('touchStart', [await one(...from)]);
+    await this.touch('touchMove', [await one(...to)]);
+    await this.touch('touchStart', [await one(...to), await two(...other)]);
+    await this.touch('touchMove', [await one(...to), await two(other[0] + 30, other[1] + 30)]);
+    await this.touch('touchCancel', []);
+    this.script += `move ${from[0]} ${from[1]}\npress left\nmove ${to[0]} ${to[1]}\n` +
+                   'release left\n';
+  }
   // A finger held on the screen at (x, y) while another taps key name.
   async keyWhileHeld([x, y], name) {
     const b = await this.page.locator(`#keys button[data-key="${name}"]`).boundingBox();
@@ -152,6 +165,9 @@ await withSite(siteArg, async (browser, url) => {
   await f.dragWithSecond([100, 420], [160, 300], [180, 150], [400, 380]);
   await f.tap(567, 357);
   await check('zoom with two fingers');
+  await f.dragCancelled([300, 400], [350, 120], [60, 300]);
+  await f.tap(567, 357);
+  await check('zoom cancelled with two fingers');
   // The keys left the focus on the screen.
   if (!(await page.evaluate(() => document.activeElement.id === 'screen'))) {
     fail('after the keys the focus is not on the screen');
