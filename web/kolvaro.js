@@ -354,6 +354,20 @@
     return null;
   }
 
+  // Why a file of the site cannot be had, or '' where it can (its body
+  // is not read).
+  async function unavailable(name) {
+    const stop = new AbortController();
+    try {
+      const response = await fetch(name, { signal: stop.signal });
+      return response.ok ? '' : `${name}: HTTP ${response.status}`;
+    } catch (e) {
+      return `${name} cannot be fetched: ${e.message || e}`;
+    } finally {
+      stop.abort();
+    }
+  }
+
   function loadBuild(name) {
     return new Promise((resolve, reject) => {
       const tag = document.createElement('script');
@@ -471,13 +485,19 @@
         printErr: (text) => console.warn(text),
       });
       if (kolvaro.variant === 'workers') {
+        // Its workers' script is needed only at the first diagram, too
+        // late to choose the build: a small file, looked for first.
+        const noWorkerScript = await unavailable('kolvaro-web-mt.worker.js');
         try {
+          if (noWorkerScript !== '') throw new Error(noWorkerScript);
           await loadBuild('kolvaro-web-mt');
           module = await window.createKolvaro(options());
         } catch (e) {
-          // Never a dead page: the one-thread build runs anywhere.
+          // Never a dead page: the one-thread build runs anywhere. Its
+          // module names a missing .wasm only as a failed fetch.
           kolvaro.variant = 'single-thread';
-          kolvaro.why = `the workers build failed (${e.message || e})`;
+          const noWasm = noWorkerScript === '' ? await unavailable('kolvaro-web-mt.wasm') : '';
+          kolvaro.why = `the workers build failed (${noWasm || e.message || e})`;
         }
       }
       if (!module) {

@@ -5,9 +5,10 @@
 //     online, in a new tab, shows the new one, though the browser's HTTP
 //     cache holds the old files as fresh (a year old, so fresh for weeks
 //     by the heuristic of a host that sends no Cache-Control);
-//   - a site that lacks the workers build's .wasm: the page starts on one
-//     thread at once, naming the missing file, and the worker keeps the
-//     rest, so the page opens offline.
+//   - a site that lacks a file of the workers build (its .wasm, its
+//     workers' script): the page starts on one thread at once, naming the
+//     missing file, on the first visit, the next and offline, where the
+//     worker has kept the rest.
 // KD_WEB_ENGINES=chromium picks engines.
 //   node service_worker_test.mjs SITE
 import { cpSync, mkdtempSync, readFileSync, readdirSync, rmSync, utimesSync, writeFileSync } from 'node:fs';
@@ -108,39 +109,46 @@ async function newVersion(engine) {
   }
 }
 
-async function missingWasm(engine) {
-  const label = `${engine} without kolvaro-web-mt.wasm`;
+// A site without one of the workers build's files (its .wasm, or its
+// workers' script, which is needed only at the first diagram).
+async function missingFile(engine, missing) {
+  const label = `${engine} without ${missing}`;
   const folder = copySite('missing');
-  rmSync(path.join(folder, 'kolvaro-web-mt.wasm'));
+  rmSync(path.join(folder, missing));
   const browser = await launch(engine, { serviceWorkers: true });
   let server = null;
+  const says = async (tab, what, reason) => {
+    const got = await page(tab);
+    if (got.variant !== 'single-thread' || !got.why.includes(missing) || !reason.test(got.why) ||
+        !got.line.includes(got.why) || got.runs !== 1) {
+      fail(`${label}, ${what}: the page runs ${got.variant}, run ${got.runs}, and says "${got.line}"`);
+    }
+  };
   try {
     server = await serveStatic(folder);
     const tab = await browser.tab({ width: 1300, height: 1010, serviceWorkers: true });
     await tab.goto(server.url);
     await tab.waitFor(() => window.kolvaro && window.kolvaro.state === 'running', null, 60000,
                       'the page running');
-    const first = await page(tab);
-    if (first.variant !== 'single-thread' || !/kolvaro-web-mt\.wasm \(HTTP 404\)/.test(first.why) ||
-        !first.line.includes(first.why) || first.runs !== 1) {
-      fail(`${label}: the page runs ${first.variant}, run ${first.runs}, and says "${first.line}"`);
-    }
+    await says(tab, 'the first visit', /HTTP 404/);
     // The worker kept the rest of the site.
     await tab.waitFor(() => !!navigator.serviceWorker.controller, null, 30000, 'the worker active');
-    const kept = await tab.eval(async () => Promise.all(
-      ['./', 'kolvaro.js', 'kolvaro-web.js', 'kolvaro-web.wasm', 'kolvaro-web-mt.wasm']
-        .map(async (name) => (await caches.match(new URL(name, location.href).href)) !== undefined)));
+    const files = ['./', 'kolvaro.js', 'kolvaro-web.js', 'kolvaro-web.wasm', missing];
+    const kept = await tab.eval(async (names) => Promise.all(names.map(async (name) =>
+      (await caches.match(new URL(name, location.href).href)) !== undefined)), files);
     if (kept.join() !== 'true,true,true,true,false') fail(`${label}: the cache holds ${kept}`);
+    const again = await newTab(tab);
+    await again.page.goto(server.url);
+    await again.running(`${label}, the next visit`);
+    await says(again, 'the next visit', /HTTP 404/);
+    await again.page.close();
     const url = server.url;
     await server.stop();
     server = null;
     const offline = await newTab(tab);
     await offline.page.goto(url);
     await offline.running(`${label}, offline`);
-    const got = await page(offline);
-    if (got.variant !== 'single-thread' || !got.line.includes(got.why)) {
-      fail(`${label}, offline: the page runs ${got.variant} and says "${got.line}"`);
-    }
+    await says(offline, 'offline', /cannot be fetched/);
     await offline.page.close();
     await tab.close();
     console.log(`web test ${label}: one thread at once, the file named; the rest kept offline`);
@@ -156,7 +164,9 @@ try {
     .filter((e) => e !== 'webkit');
   for (const engine of engines) {
     await newVersion(engine);
-    await missingWasm(engine);
+    for (const file of ['kolvaro-web-mt.wasm', 'kolvaro-web-mt.worker.js']) {
+      await missingFile(engine, file);
+    }
   }
 } catch (e) {
   console.error(`FAIL: ${e.message}`);
