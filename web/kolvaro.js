@@ -354,6 +354,11 @@
     return null;
   }
 
+  // The workers build's files: tools/web_site.sh writes what the toolchain
+  // made into this line (a workers' script of its own before Emscripten
+  // 3.1.58, none after).
+  const kWorkersBuild = ['kolvaro-web-mt.js', 'kolvaro-web-mt.wasm'];
+
   // Why a file of the site cannot be had, or '' where it can (its body
   // is not read).
   async function unavailable(name) {
@@ -485,9 +490,13 @@
         printErr: (text) => console.warn(text),
       });
       if (kolvaro.variant === 'workers') {
-        // Its workers' script is needed only at the first diagram, too
-        // late to choose the build: a small file, looked for first.
-        const noWorkerScript = await unavailable('kolvaro-web-mt.worker.js');
+        // A workers' script of its own is needed only at the first
+        // diagram, too late to choose the build: small files, looked for
+        // first.
+        let noWorkerScript = '';
+        for (const name of kWorkersBuild.filter((n) => !/^kolvaro-web-mt\.(js|wasm)$/.test(n))) {
+          noWorkerScript = noWorkerScript || await unavailable(name);
+        }
         try {
           if (noWorkerScript !== '') throw new Error(noWorkerScript);
           await loadBuild('kolvaro-web-mt');

@@ -11,7 +11,9 @@
 //     worker has kept the rest.
 // KD_WEB_ENGINES=chromium picks engines.
 //   node service_worker_test.mjs SITE
-import { cpSync, mkdtempSync, readFileSync, readdirSync, rmSync, utimesSync, writeFileSync } from 'node:fs';
+import {
+  cpSync, existsSync, mkdtempSync, readFileSync, readdirSync, rmSync, utimesSync, writeFileSync,
+} from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { serveStatic } from './browser.mjs';
@@ -164,7 +166,9 @@ try {
     .filter((e) => e !== 'webkit');
   for (const engine of engines) {
     await newVersion(engine);
-    for (const file of ['kolvaro-web-mt.wasm', 'kolvaro-web-mt.worker.js']) {
+    // (Emscripten from 3.1.58 makes no workers' script of its own.)
+    for (const file of ['kolvaro-web-mt.wasm', 'kolvaro-web-mt.worker.js']
+      .filter((name) => existsSync(path.join(siteArg, name)))) {
       await missingFile(engine, file);
     }
   }
