@@ -23,22 +23,44 @@ if (!siteArg) {
 const golden = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..', 'golden',
                             'typical_after_diagram');
 
-// Counts the workers the page makes; with kolvaroRestartAtWorker set, the
-// first one made also presses "Play" once more, as soon as the page has
-// its turn (the workers just asked for have not begun).
+// Counts the workers the page makes. With kolvaroRestartAtWorker set, the
+// first one made also presses "Play" once more as soon as the page has its
+// turn, and the messages of that run's workers wait until the next run has
+// begun: none of them has begun when the restart stops the computation.
 const kCounter = `<script>
 window.kolvaroWorkers = 0;
 window.kolvaroRestartAtWorker = false;
 (() => {
   const Base = window.Worker;
+  let heldRun = -1;
+  const held = [];
+  const release = () => {
+    if (window.kolvaro.runs <= heldRun) return setTimeout(release, 10);
+    heldRun = -1;
+    for (const deliver of held.splice(0)) deliver();
+  };
   window.Worker = class extends Base {
     constructor(...args) {
       super(...args);
       window.kolvaroWorkers += 1;
       if (window.kolvaroRestartAtWorker) {
         window.kolvaroRestartAtWorker = false;
-        setTimeout(() => document.getElementById('play').click());
+        heldRun = window.kolvaro.runs;
+        setTimeout(() => {
+          document.getElementById('play').click();
+          release();
+        });
       }
+      this.kolvaroHeld = heldRun >= 0 && window.kolvaro.runs === heldRun;
+    }
+    get onmessage() {
+      return super.onmessage;
+    }
+    set onmessage(f) {
+      super.onmessage = !this.kolvaroHeld || typeof f !== 'function' ? f : (e) => {
+        if (heldRun >= 0) held.push(() => f.call(this, e));
+        else f.call(this, e);
+      };
     }
   };
 })();
