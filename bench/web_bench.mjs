@@ -9,16 +9,24 @@
 // took the Return key to the pump after the last column); the native
 // figures are diagram_bench's whole-diagram times for the same records.
 //   node bench/web_bench.mjs SITE DIAGRAM_BENCH [--runs N] [--engines LIST]
+// With --second, only this: in one page with workers, the first diagram
+// (accuracy 4) and a second one played after it, the threads and resident
+// memory of the browser (this process's descendants) idle after the load
+// and after both, and the same with N idle tabs of the page (20 unless told).
+//   node bench/web_bench.mjs SITE --second [--runs N] [--tabs N] [--engines LIST]
 // (KD_MULTIARCH names the multiarch folder the MiniBrowser is in.)
 import { spawnSync } from 'node:child_process';
+import { readdirSync, readFileSync } from 'node:fs';
 import { serve, serveStatic } from '../tests/web/browser.mjs';
 import { kEngines, launch } from '../tests/web/engines.mjs';
 
 const [site, diagramBench, ...rest] = process.argv.slice(2);
 if (!site || !diagramBench) {
-  console.error('usage: node bench/web_bench.mjs SITE DIAGRAM_BENCH [--runs N] [--engines LIST]');
+  console.error('usage: node bench/web_bench.mjs SITE DIAGRAM_BENCH [--runs N] [--engines LIST]\n' +
+                '       node bench/web_bench.mjs SITE --second [--runs N] [--engines LIST]');
   process.exit(1);
 }
+if (diagramBench === '--second') rest.unshift('--second');
 const option = (name, fallback) => {
   const i = rest.indexOf(name);
   return i >= 0 ? rest[i + 1] : fallback;
@@ -28,7 +36,7 @@ const engines = option('--engines', kEngines.join(',')).split(',');
 const cases = [{ level: 2, what: 'typical run, accuracy 2' }, { level: 4, what: 'accuracy 4' }];
 
 async function timeInPage(tab, url, level) {
-  await tab.goto(url);
+  if (url) await tab.goto(url);
   await tab.waitFor(() => window.kolvaro && window.kolvaro.state === 'running');
   const variant = await tab.eval(() => window.kolvaro.variant);
   await tab.press('Enter');
@@ -41,6 +49,104 @@ async function timeInPage(tab, url, level) {
   const { ms, yielded } = await tab.eval(() => ({ ms: window.kolvaro.timings[0],
                                                   yielded: window.kolvaro.yields[0] }));
   return { variant, ms, yielded };
+}
+
+// The threads and the resident memory (MB, shared pages counted in each
+// process) of every process started below this one (the browsers).
+function belowUs() {
+  const parent = new Map(), use = new Map();
+  for (const pid of readdirSync('/proc').filter((n) => /^\d+$/.test(n))) {
+    try {
+      const status = readFileSync(`/proc/${pid}/status`, 'utf8');
+      const field = (name) => Number(new RegExp(`^${name}:\\s+(\\d+)`, 'm').exec(status)?.[1] ?? 0);
+      parent.set(Number(pid), field('PPid'));
+      use.set(Number(pid), { threads: field('Threads'), kb: field('VmRSS') });
+    } catch {
+      // gone meanwhile
+    }
+  }
+  const below = (pid) => {
+    for (let p = parent.get(pid); p; p = parent.get(p)) if (p === process.pid) return true;
+    return false;
+  };
+  const sum = { threads: 0, mb: 0 };
+  for (const [pid, u] of use) {
+    if (!below(pid)) continue;
+    sum.threads += u.threads;
+    sum.mb += u.kb / 1024;
+  }
+  sum.mb = Math.round(sum.mb);
+  return sum;
+}
+
+const kSecondScript = ['key Return', 'type 2.8', 'key Return', 'type 4', 'key Return', 'type 500',
+  'key Return', 'type 4', 'key Return', 'key Tab', 'key Tab', 'key Tab', 'key Return', ''].join('\n');
+
+// One page: the first diagram by keys, the same diagram again played by
+// the page's "Play" (the same module, its workers kept).
+async function firstAndSecond(engine, url) {
+  const browser = await launch(engine);
+  try {
+    const tab = await browser.tab({ width: 1300, height: 1010 });
+    await tab.goto(url);
+    await tab.waitFor(() => window.kolvaro && window.kolvaro.state === 'running');
+    await new Promise((resolve) => setTimeout(resolve, 2000));
+    const idle = belowUs();
+    const first = await timeInPage(tab, null, 4);
+    await tab.eval((text) => {
+      document.getElementById('script').value = text;
+      document.getElementById('play').click();
+    }, kSecondScript);
+    await tab.waitFor(() => window.kolvaro.timings.length > 1, null, 600000);
+    const second = await tab.eval(() => window.kolvaro.timings[1]);
+    const after = belowUs();
+    await tab.close();
+    return { variant: first.variant, first: first.ms, second, idle, after };
+  } finally {
+    await browser.close();
+  }
+}
+
+// The browser's threads and memory with `count` idle tabs of the page.
+async function idleTabs(engine, url, count) {
+  const browser = await launch(engine);
+  try {
+    for (let i = 0; i < count; ++i) {
+      const tab = await browser.tab({ width: 1300, height: 1010 });
+      await tab.goto(url);
+      await tab.waitFor(() => window.kolvaro && window.kolvaro.state === 'running');
+    }
+    await new Promise((resolve) => setTimeout(resolve, 3000));
+    return belowUs();
+  } finally {
+    await browser.close();
+  }
+}
+
+if (rest.includes('--second')) {
+  const server = await serve(site, true);
+  try {
+    const tabs = Number(option('--tabs', 20));
+    for (const engine of engines.filter((e) => e !== 'webkit')) {
+      const use = await idleTabs(engine, server.url, tabs);
+      console.log(`${engine}, ${tabs} idle tabs with the isolation headers: the browser has ` +
+                  `${use.threads} threads, ${use.mb} MB resident`);
+    }
+    console.log(`one page with the isolation headers, accuracy 4, best of ${runs}:`);
+    for (const engine of engines) {
+      const all = [];
+      for (let i = 0; i < runs; ++i) all.push(await firstAndSecond(engine, server.url));
+      const best = (key) => Math.min(...all.map((r) => r[key]));
+      console.log(`  ${engine} (${all[0].variant}): first diagram ${(best('first') / 1000).toFixed(3)} s, ` +
+                  `second ${(best('second') / 1000).toFixed(3)} s; the browser's threads ` +
+                  `(and MB resident): ${all.map((r) => `${r.idle.threads} (${r.idle.mb})`).join(', ')} ` +
+                  `idle after the load; ${all.map((r) => `${r.after.threads} (${r.after.mb})`).join(', ')} ` +
+                  'after the diagrams');
+    }
+  } finally {
+    await server.stop();
+  }
+  process.exit(0);
 }
 
 // diagram_bench's rows for r 2.8-4: seconds on all cores and on one.

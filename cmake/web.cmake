@@ -29,9 +29,11 @@ if(KD_WEB_THREADS)
   # page's JavaScript reads of it, a frame at a time, pay for that.
   add_link_options(-pthread -Wno-pthreads-mem-growth)
   set(KD_WEB_SUFFIX "-mt")
-  # One worker per core, started with the module: a thread asked for later
-  # would wait for the main thread to return to the browser.
-  set(KD_WEB_POOL "-sPTHREAD_POOL_SIZE=navigator.hardwareConcurrency")
+  # The page starts its workers when the first diagram asks for them (they
+  # begin at its next turn in the browser, which the computation gives) and
+  # keeps them for the next; an idle tab holds none. Node has no such turns
+  # in a test: one worker per core, started with the module.
+  set(KD_WEB_POOL "")
   set(KD_WEB_NODE_POOL "-sPTHREAD_POOL_SIZE=require('os').cpus().length")
 else()
   set(KD_WEB_SUFFIX "")

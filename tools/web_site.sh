@@ -32,7 +32,17 @@ mkdir -p "$site.new"
 find web -maxdepth 1 -type f ! -name serve.py -exec cp {} "$site.new/" \;
 python3 tools/web_help.py "$site.new/index.html" README.md docs/HELP.md
 cp "$st/kolvaro-web.js" "$st/kolvaro-web.wasm" "$site.new/"
-cp "$mt/kolvaro-web-mt.js" "$mt/kolvaro-web-mt.wasm" "$mt/kolvaro-web-mt.worker.js" "$site.new/"
+# The workers build, with a workers' script of its own where the toolchain
+# makes one (Emscripten before 3.1.58); the page learns which.
+workers_build=(kolvaro-web-mt.js kolvaro-web-mt.wasm)
+[ ! -f "$mt/kolvaro-web-mt.worker.js" ] || workers_build+=(kolvaro-web-mt.worker.js)
+for name in "${workers_build[@]}"; do cp "$mt/$name" "$site.new/"; done
+workers_line="  const kWorkersBuild = [$(printf "'%s', " "${workers_build[@]}" | sed 's/, $//')];"
+grep -q '^  const kWorkersBuild = ' "$site.new/kolvaro.js" || {
+  echo "web/kolvaro.js has no line 'const kWorkersBuild = ...' to write the workers build into" >&2
+  exit 1
+}
+sed -i "s|^  const kWorkersBuild = .*|$workers_line|" "$site.new/kolvaro.js"
 icons=$(mktemp -d)
 trap 'rm -rf "$icons"' EXIT
 "$native/src/kolvaro-replay" examples/first_steps.script -o "$icons/screen.png"

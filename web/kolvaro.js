@@ -270,9 +270,15 @@
   });
 
   // The pointer, in screen pixels, with the buttons held; a drag keeps
-  // reporting outside the canvas until the buttons are released.
+  // reporting outside the canvas until the buttons are released. One
+  // pointer is the mouse: the one that pressed while none held a button (a
+  // mouse, the first finger down), or a mouse or pen hovering then. Other
+  // fingers meanwhile are not the mouse (they would press, jump and release
+  // it), nor are they after the first lifts.
+  let mouseId = null;
+  let mouseHeld = false;
   function pointer(e) {
-    if (!module) return;
+    if (!module || e.pointerId !== mouseId) return;
     const r = canvas.getBoundingClientRect();
     const x = Math.min(W - 1, Math.max(0, Math.floor((e.clientX - r.left) * W / r.width)));
     const y = Math.min(H - 1, Math.max(0, Math.floor((e.clientY - r.top) * H / r.height)));
@@ -280,13 +286,23 @@
     wake();
   }
   canvas.addEventListener('pointerdown', (e) => {
+    e.preventDefault();
+    if (mouseHeld && e.pointerId !== mouseId) return;
+    mouseId = e.pointerId;
+    mouseHeld = true;
     canvas.focus();
     canvas.setPointerCapture(e.pointerId);
     pointer(e);
-    e.preventDefault();
   });
-  canvas.addEventListener('pointermove', pointer);
-  canvas.addEventListener('pointerup', pointer);
+  canvas.addEventListener('pointermove', (e) => {
+    if (!mouseHeld && e.buttons === 0) mouseId = e.pointerId;
+    pointer(e);
+  });
+  // (web/touch_keys.js turns a finger the browser takes over into an up.)
+  canvas.addEventListener('pointerup', (e) => {
+    pointer(e);
+    if (e.pointerId === mouseId && (e.buttons & 7) === 0) mouseHeld = false;
+  });
   canvas.addEventListener('contextmenu', (e) => e.preventDefault());
 
   // An address from outside, as the native messages show outside text: at
@@ -338,6 +354,25 @@
     return null;
   }
 
+  // The workers build's files: tools/web_site.sh writes what the toolchain
+  // made into this line (a workers' script of its own before Emscripten
+  // 3.1.58, none after).
+  const kWorkersBuild = ['kolvaro-web-mt.js', 'kolvaro-web-mt.wasm'];
+
+  // Why a file of the site cannot be had, or '' where it can (its body
+  // is not read).
+  async function unavailable(name) {
+    const stop = new AbortController();
+    try {
+      const response = await fetch(name, { signal: stop.signal });
+      return response.ok ? '' : `${name}: HTTP ${response.status}`;
+    } catch (e) {
+      return `${name} cannot be fetched: ${e.message || e}`;
+    } finally {
+      stop.abort();
+    }
+  }
+
   function loadBuild(name) {
     return new Promise((resolve, reject) => {
       const tag = document.createElement('script');
@@ -358,10 +393,18 @@
   const kReloadFlag = 'kolvaro-draw-isolation-reload';
   let swRegistration = null;
   const kTakeOverMs = 10000;
+  // The files the worker could not keep, as it names them (web/sw.js);
+  // without the workers build's, only one thread can run.
+  let siteLacks = [];
+  const workersLack = () => siteLacks.filter((f) => f.startsWith('kolvaro-web-mt.'));
   async function serviceWorker() {
     if (!window.isSecureContext) return 'service workers need HTTPS or localhost';
     const noWorker = 'the browser runs no service worker here';
     if (!('serviceWorker' in navigator)) return noWorker;
+    navigator.serviceWorker.addEventListener('message', (e) => {
+      if (e.data && e.data.kolvaroDraw === 'missing') siteLacks = e.data.files.map(String);
+    });
+    navigator.serviceWorker.startMessages();
     let flagged = true;
     try {
       flagged = sessionStorage.getItem(kReloadFlag) !== null;
@@ -388,15 +431,24 @@
     say('Loading Kolvaro-Draw: its service worker takes over, then the page loads once more…');
     // The worker claims the page as it activates; one that is active and
     // has not, will not (a browser that runs it but lets it serve nothing).
+    // One whose install failed is gone at once; without the workers build
+    // the isolation is of no use.
+    const worker = registration.installing || registration.waiting || registration.active;
     const until = Date.now() + kTakeOverMs;
     let activeSince = 0;
     while (!navigator.serviceWorker.controller && Date.now() < until) {
+      if (workersLack().length > 0) break;
+      if (worker && worker.state === 'redundant') {
+        return 'its service worker could not install' +
+               (siteLacks.length > 0 ? `: the site lacks ${siteLacks.join(', ')}` : '');
+      }
       if (!activeSince && registration.active && registration.active.state === 'activated') {
         activeSince = Date.now();
       }
       if (activeSince && Date.now() - activeSince > 500) break;
       await new Promise((resolve) => setTimeout(resolve, 50));
     }
+    if (workersLack().length > 0) return '';
     if (!navigator.serviceWorker.controller) return notYet;
     location.reload();
     return null;
@@ -424,26 +476,42 @@
     try {
       const helper = await serviceWorker();
       if (helper === null) return;
-      if (kolvaro.variant !== 'workers' && helper !== '') kolvaro.why += ` (${helper})`;
+      if (workersLack().length > 0) {
+        kolvaro.variant = 'single-thread';
+        kolvaro.why = `the site lacks its workers build's ${workersLack().join(', ')}`;
+      } else if (kolvaro.variant !== 'workers' && helper !== '') {
+        kolvaro.why += ` (${helper})`;
+      }
       script = await addressScript();
-      const options = {
+      // Fresh for each build: a module takes its options object as its own.
+      const options = () => ({
         kolvaroPage: page,
         print: (text) => console.log(text),
         printErr: (text) => console.warn(text),
-      };
+      });
       if (kolvaro.variant === 'workers') {
+        // A workers' script of its own is needed only at the first
+        // diagram, too late to choose the build: small files, looked for
+        // first.
+        let noWorkerScript = '';
+        for (const name of kWorkersBuild.filter((n) => !/^kolvaro-web-mt\.(js|wasm)$/.test(n))) {
+          noWorkerScript = noWorkerScript || await unavailable(name);
+        }
         try {
+          if (noWorkerScript !== '') throw new Error(noWorkerScript);
           await loadBuild('kolvaro-web-mt');
-          module = await window.createKolvaro(options);
+          module = await window.createKolvaro(options());
         } catch (e) {
-          // Never a dead page: the one-thread build runs anywhere.
+          // Never a dead page: the one-thread build runs anywhere. Its
+          // module names a missing .wasm only as a failed fetch.
           kolvaro.variant = 'single-thread';
-          kolvaro.why = `the workers build failed (${e.message || e})`;
+          const noWasm = noWorkerScript === '' ? await unavailable('kolvaro-web-mt.wasm') : '';
+          kolvaro.why = `the workers build failed (${noWasm || e.message || e})`;
         }
       }
       if (!module) {
         await loadBuild('kolvaro-web');
-        module = await window.createKolvaro(options);
+        module = await window.createKolvaro(options());
       }
       letNewVersionIn();
       canvas.focus();

@@ -16,11 +16,39 @@ function siteUrl(name) {
 }
 const kSiteFiles = new Set(kSite.files.map(siteUrl));
 
+// Tells the site's pages, controlled or not (the one that installs this).
+async function tell(message) {
+  for (const client of await self.clients.matchAll({ includeUncontrolled: true })) {
+    client.postMessage(message);
+  }
+}
+
 self.addEventListener('install', (event) => {
   event.waitUntil((async () => {
     const cache = await caches.open(kCache);
     // Past the browser's HTTP cache, so the files are this version's.
-    await cache.addAll(kSite.files.map((name) => new Request(siteUrl(name), { cache: 'reload' })));
+    const missing = [];
+    await Promise.all(kSite.files.map(async (name) => {
+      try {
+        const response = await fetch(new Request(siteUrl(name), { cache: 'reload' }));
+        if (!response.ok) throw new Error(`HTTP ${response.status}`);
+        await cache.put(siteUrl(name), response);
+      } catch (e) {
+        missing.push(`${name} (${e.message || e})`);
+      }
+    }));
+    // What the site lacks is named to its pages. The first version keeps
+    // the rest, so the page opens offline as far as it can; a later one
+    // comes whole or not at all (the kept one goes on, the next visit
+    // tries again).
+    if (missing.length > 0) {
+      missing.sort();
+      await tell({ kolvaroDraw: 'missing', files: missing });
+      if (self.registration.active) {
+        await caches.delete(kCache);
+        throw new Error(`the site lacks ${missing.join(', ')}`);
+      }
+    }
     // The first version takes over at once; a later one waits until the
     // pages of the old one have loaded all they load (they say so below),
     // so no page gets half its files from each.
@@ -51,15 +79,18 @@ function isolated(response) {
                                        headers });
 }
 
-// The network first, so a page online is always the server's; the cache
-// when the network is gone. What the page fetched besides the site (a
-// script of ?script=) is kept too, so it plays offline as well.
+// The network first, so a page online is always the server's (the site's
+// files revalidated: a static host's heuristic freshness would give the
+// last version from the browser's HTTP cache); the cache when the network
+// is gone. What the page fetched besides the site (a script of ?script=)
+// is kept too, so it plays offline as well.
 async function respond(request) {
   const cache = await caches.open(kCache);
   const url = new URL(request.url);
   url.search = '';
   try {
-    const response = await fetch(request);
+    const response = kSiteFiles.has(url.href) ? await fetch(request, { cache: 'no-cache' })
+                                              : await fetch(request);
     if (response.ok && !kSiteFiles.has(url.href)) await cache.put(request, response.clone());
     return isolated(response);
   } catch (error) {

@@ -30,13 +30,33 @@
     b.textContent = label;
     b.tabIndex = -1;
     b.setAttribute('aria-label', name);
-    // A press on a key must not move the focus off the screen.
-    b.addEventListener('pointerdown', (e) => e.preventDefault());
-    b.addEventListener('click', () => {
+    const send = () => {
       canvas.focus({ preventScroll: true });
       canvas.dispatchEvent(new KeyboardEvent('keydown', {
         key, code, shiftKey: shift, bubbles: true, cancelable: true,
       }));
+    };
+    // A key goes when the finger that pressed it lifts on it: a browser
+    // makes no click of a tap while another finger is on the screen (one
+    // holding the mouse's button in a drag). A press on a key must not
+    // move the focus off the screen.
+    const pressed = new Set();
+    b.addEventListener('pointerdown', (e) => {
+      e.preventDefault();
+      pressed.add(e.pointerId);
+    });
+    b.addEventListener('pointercancel', (e) => pressed.delete(e.pointerId));
+    b.addEventListener('pointerup', (e) => {
+      if (!pressed.delete(e.pointerId)) return;
+      const r = b.getBoundingClientRect();
+      if (e.clientX >= r.left && e.clientX <= r.right && e.clientY >= r.top &&
+          e.clientY <= r.bottom) {
+        send();
+      }
+    });
+    // A click no pointer made (assistive technology, a script).
+    b.addEventListener('click', (e) => {
+      if (e.detail === 0) send();
     });
     pad.appendChild(b);
   }
@@ -70,13 +90,16 @@
 
   // A finger the browser takes over (a system gesture) lets go of the
   // button where it last was, as a lifted one does.
-  let last = { x: 0, y: 0 };
+  // (Each finger's own place: another may be down too.)
+  const last = new Map();
   for (const type of ['pointerdown', 'pointermove']) {
-    canvas.addEventListener(type, (e) => { last = { x: e.clientX, y: e.clientY }; });
+    canvas.addEventListener(type, (e) => last.set(e.pointerId, { x: e.clientX, y: e.clientY }));
   }
+  canvas.addEventListener('pointerup', (e) => last.delete(e.pointerId));
   canvas.addEventListener('pointercancel', (e) => {
+    const at = last.get(e.pointerId) || { x: e.clientX, y: e.clientY };
     canvas.dispatchEvent(new PointerEvent('pointerup', {
-      pointerId: e.pointerId, pointerType: e.pointerType, clientX: last.x, clientY: last.y,
+      pointerId: e.pointerId, pointerType: e.pointerType, clientX: at.x, clientY: at.y,
       buttons: 0, bubbles: true,
     }));
   });

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -102,42 +103,64 @@ void compute_columns(const ColumnJob& job, unsigned threads,
   }
   const std::size_t per_column = job.seeds.items();
   const std::size_t items = columns * per_column;
-  std::vector<ColumnRows> results(columns, ColumnRows(job.row_count));
-  std::vector<std::size_t> left(columns, per_column);
-  std::atomic<std::size_t> next{0};
-  std::atomic<bool> stop{false};
-  std::mutex mutex;
-  std::condition_variable ready;
+  // Held by the workers too: one the caller does not wait for (below)
+  // still finds it.
+  struct Shared {
+    Shared(std::size_t columns, int rows, std::size_t per_column, unsigned threads)
+        : results(columns, ColumnRows(rows)), left(columns, per_column), entered(threads) {}
+    std::vector<ColumnRows> results;
+    std::vector<std::size_t> left;
+    std::atomic<std::size_t> next{0};
+    std::atomic<bool> stop{false};
+    std::mutex mutex;
+    std::condition_variable ready;
+    std::vector<std::atomic<bool>> entered;  // set by each worker as it begins
+  };
+  const auto shared = std::make_shared<Shared>(columns, job.row_count, per_column, threads);
 
-  auto work = [&] {
+  auto work = [shared, &job, items, per_column](unsigned t) {
+    // A worker that begins after the caller has gone on leaves job alone:
+    // it may be gone (the caller's store to stop, then its look at
+    // entered, against these two).
+    shared->entered[t].store(true);
+    if (shared->stop.load()) return;
     const numeric::ExtendedPrecision worker_precision;
-    while (!stop.load(std::memory_order_relaxed)) {
-      const std::size_t i = next.fetch_add(1);
+    while (!shared->stop.load(std::memory_order_relaxed)) {
+      const std::size_t i = shared->next.fetch_add(1);
       if (i >= items) return;
       const std::size_t c = i / per_column;
       ColumnRows set(job.row_count);
       compute_item(job, job.r[c], i % per_column, set);
       bool column_done = false;
       {
-        std::lock_guard<std::mutex> lock(mutex);
-        results[c] |= set;
-        column_done = --left[c] == 0;
+        std::lock_guard<std::mutex> lock(shared->mutex);
+        shared->results[c] |= set;
+        column_done = --shared->left[c] == 0;
       }
-      if (column_done) ready.notify_one();
+      if (column_done) shared->ready.notify_one();
     }
   };
   std::vector<std::thread> pool;
-  // Stops and joins the workers however the caller's side ends (a closed window throws).
+  // Stops the workers however the caller's side ends (a closed window
+  // throws) and joins those that have begun. One that has not is let go:
+  // in a page a worker starts only when the page has its turn again, which
+  // a join would never give it.
   struct Joiner {
-    std::atomic<bool>& stop;
+    Shared& shared;
     std::vector<std::thread>& pool;
     ~Joiner() {
-      stop = true;
-      for (std::thread& t : pool) t.join();
+      shared.stop.store(true);
+      for (std::size_t t = 0; t < pool.size(); ++t) {
+        if (shared.entered[t].load()) {
+          pool[t].join();
+        } else {
+          pool[t].detach();
+        }
+      }
     }
-  } joiner{stop, pool};
+  } joiner{*shared, pool};
   try {
-    for (unsigned t = 0; t < threads; ++t) pool.emplace_back(work);
+    for (unsigned t = 0; t < threads; ++t) pool.emplace_back(work, t);
   } catch (const std::system_error&) {
     // Fewer threads than asked for, or none (a page without workers).
   }
@@ -148,15 +171,16 @@ void compute_columns(const ColumnJob& job, unsigned threads,
 
   for (std::size_t c = 0; c < columns; ++c) {
     while (true) {
-      std::unique_lock<std::mutex> lock(mutex);
-      if (ready.wait_for(lock, std::chrono::milliseconds(10), [&] { return left[c] == 0; })) {
+      std::unique_lock<std::mutex> lock(shared->mutex);
+      if (shared->ready.wait_for(lock, std::chrono::milliseconds(10),
+                                 [&] { return shared->left[c] == 0; })) {
         break;
       }
       lock.unlock();
       waiting();
     }
     // Handed over whole: a poster's columns are its picture.
-    done(c, std::move(results[c]));
+    done(c, std::move(shared->results[c]));
   }
 }
 

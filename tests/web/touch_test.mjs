@@ -3,7 +3,9 @@
 // on-screen keys are there at once, big enough for a finger, and the
 // screen and the keys fit without scrolling; the typical run and a zoom
 // are made with taps and a finger drag alone, and the canvas is what
-// kolvaro-replay shows for the same input. (The workers build: the other
+// kolvaro-replay shows for the same input. One finger is the mouse: a
+// second during a drag is no part of it, and a key tapped while a finger
+// holds the button reaches the program. (The workers build: the other
 // page tests run the one-thread build.)
 //   node touch_test.mjs SITE KOLVARO_REPLAY WORK
 import { mkdirSync } from 'node:fs';
@@ -75,14 +77,56 @@ class Finger {
     await this.page.touchscreen.tap(p.x, p.y);
     this.script += `move ${x} ${y}\npress left\nrelease left\n`;
   }
+  touch(type, points) {
+    return this.cdp.send('Input.dispatchTouchEvent', { type, touchPoints: points });
+  }
   async drag(from, to) {
-    const touch = (type, points) => this.cdp.send('Input.dispatchTouchEvent', {
-      type, touchPoints: points });
-    await touch('touchStart', [await this.at(...from)]);
-    await touch('touchMove', [await this.at(...to)]);
-    await touch('touchEnd', []);
+    await this.touch('touchStart', [await this.at(...from)]);
+    await this.touch('touchMove', [await this.at(...to)]);
+    await this.touch('touchEnd', []);
     this.script += `move ${from[0]} ${from[1]}\npress left\nmove ${to[0]} ${to[1]}\n` +
                    'release left\n';
+  }
+  // A drag from, over mid, to, while a second finger lands on the screen
+  // at other, moves, stays after the first lifts and moves on: only the
+  // first is the mouse.
+  async dragWithSecond(from, mid, to, other) {
+    const one = async (x, y) => ({ ...(await this.at(x, y)), id: 1 });
+    const two = async (x, y) => ({ ...(await this.at(x, y)), id: 2 });
+    await this.touch('touchStart', [await one(...from)]);
+    await this.touch('touchMove', [await one(...mid)]);
+    await this.touch('touchStart', [await one(...mid), await two(...other)]);
+    await this.touch('touchMove', [await one(...mid), await two(other[0] + 40, other[1] - 60)]);
+    await this.touch('touchMove', [await one(...to), await two(other[0] + 40, other[1] - 60)]);
+    await this.touch('touchEnd', [await two(other[0] + 40, other[1] - 60)]);
+    await this.touch('touchMove', [await two(other[0] - 30, other[1] + 20)]);
+    await this.touch('touchEnd', []);
+    this.script += `move ${from[0]} ${from[1]}\npress left\nmove ${mid[0]} ${mid[1]}\n` +
+                   `move ${to[0]} ${to[1]}\nrelease left\n`;
+  }
+  // A drag the browser takes over (the touches cancelled) while a second
+  // finger is down: the button is let go where the first finger was.
+  async dragCancelled(from, to, other) {
+    const one = async (x, y) => ({ ...(await this.at(x, y)), id: 1 });
+    const two = async (x, y) => ({ ...(await this.at(x, y)), id: 2 });
+    await this.touch('touchStart', [await one(...from)]);
+    await this.touch('touchMove', [await one(...to)]);
+    await this.touch('touchStart', [await one(...to), await two(...other)]);
+    await this.touch('touchMove', [await one(...to), await two(other[0] + 30, other[1] + 30)]);
+    await this.touch('touchCancel', []);
+    this.script += `move ${from[0]} ${from[1]}\npress left\nmove ${to[0]} ${to[1]}\n` +
+                   'release left\n';
+  }
+  // A finger held on the screen at (x, y) while another taps key name.
+  async keyWhileHeld([x, y], name) {
+    const b = await this.page.locator(`#keys button[data-key="${name}"]`).boundingBox();
+    const held = { ...(await this.at(x, y)), id: 1 };
+    const key = { x: b.x + b.width / 2, y: b.y + b.height / 2, id: 2 };
+    await this.touch('touchStart', [held]);
+    await this.touch('touchStart', [held, key]);
+    await this.touch('touchEnd', [held]);
+    await this.touch('touchEnd', []);
+    this.script += `move ${x} ${y}\npress left\nkey ${name}\nrelease left\n`;
   }
 }
 
@@ -106,14 +150,24 @@ await withSite(siteArg, async (browser, url) => {
     if (r.status !== 2) fail(`replay should wait for more input: ${r.stderr}`);
     await sameAsReplay(playwrightView(page), r.png, `touch: ${what}`, work);
   };
-  // A mistyped digit taken back, and Shift+Tab on the way to "Berechnen:".
-  await f.keys('Return', '2', '.', '8', '8', 'Backspace', 'Return', '4', 'Return');
+  // A mistyped digit taken back, and Shift+Tab on the way to "Berechnen:";
+  // a key tapped while another finger holds the mouse's button.
+  await f.keys('Return');
+  await f.keyWhileHeld([200, 300], '2');
+  await f.keys('.', '8', '8', 'Backspace', 'Return', '4', 'Return');
   await f.keys('5', '0', '0', 'Return', '2', 'Return');
   await f.keys('Tab', 'Tab', 'Tab', 'Shift+Tab', 'Tab', 'Return');
   await check('typical');
   await f.drag([435, 400], [452, 100]);
   await f.tap(567, 357);
   await check('zoom');
+  // A second finger during a drag is no part of it.
+  await f.dragWithSecond([100, 420], [160, 300], [180, 150], [400, 380]);
+  await f.tap(567, 357);
+  await check('zoom with two fingers');
+  await f.dragCancelled([300, 400], [350, 120], [60, 300]);
+  await f.tap(567, 357);
+  await check('zoom cancelled with two fingers');
   // The keys left the focus on the screen.
   if (!(await page.evaluate(() => document.activeElement.id === 'screen'))) {
     fail('after the keys the focus is not on the screen');

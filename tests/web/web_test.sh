@@ -30,3 +30,5 @@ node "$here/touch_test.mjs" build-web/site "$replay" "$work"
 node "$here/keyboard_test.mjs" build-web/site "$replay" "$work"
 node "$here/session_test.mjs" build-web/site "$replay" "$work"
 node "$here/picture_test.mjs" build-web/site "$replay" "$work"
+node "$here/service_worker_test.mjs" build-web/site
+node "$here/workers_test.mjs" build-web/site
