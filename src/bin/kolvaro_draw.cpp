@@ -9,8 +9,13 @@
 
 #include "app/program.h"
 #include "bin/command_line.h"
+#include "bin/continue_option.h"
+#include "bin/history_run.h"
+#include "bin/kept_session.h"
 #include "bin/screenshot.h"
 #include "bin/screenshot_folder.h"
+#include "hosts/script/hand_over_host.h"
+#include "hosts/script/history_host.h"
 #include "hosts/script/pacing_host.h"
 #include "hosts/script/recording_host.h"
 #include "hosts/script/script_size.h"
@@ -21,6 +26,7 @@
 #include "os/program_name.h"
 #include "os/read_file.h"
 #include "os/signals.h"
+#include "os/state_folder.h"
 #include "os/terminal.h"
 #include "os/utf8_path.h"
 #include "os/write_file.h"
@@ -34,6 +40,9 @@ constexpr char kName[] = "kolvaro-draw";
 constexpr char kEpilogue[] =
     "Keys the window keeps for itself:\n"
     "  Alt+Enter           full screen on and off\n"
+    "  Ctrl+Z              back to the diagram before (the latest checkpoint: the\n"
+    "                      program's first wait for input after a computation)\n"
+    "  Ctrl+Y, Ctrl+Shift+Z  forward again, until new input after a Back\n"
     "  F12, PrintScreen    screenshot: kolvaro-draw-YYYYMMDD-HHMMSS.png (-2, -3, ...\n"
     "                      added, never overwritten) in the current directory when\n"
     "                      started from a terminal, else in the Kolvaro-Draw folder\n"
@@ -41,6 +50,11 @@ constexpr char kEpilogue[] =
     "                      --screenshot-dir chooses; the title says where\n"
     "Everything else goes to the program: Tab, Shift+Tab and Return in the menu,\n"
     "digits and \".\" in the dialogs, the left button for buttons and zooming.\n"
+    "\n"
+    "The session is kept in $XDG_STATE_HOME/kolvaro-draw/session.script (by default\n"
+    "~/.local/state/kolvaro-draw/; on Windows %LOCALAPPDATA%\\Kolvaro-Draw), written\n"
+    "whole after each diagram and at the end; --continue replays it at once and\n"
+    "goes on, --continue FILE a script of kolvaro-replay instead.\n"
     "\n"
     "With --play SCRIPT the script is played in the window first, at a pace to\n"
     "follow (--play-speed slow, normal, fast or a factor from 0.1 to 100), while\n"
@@ -79,12 +93,13 @@ int main(int argc, char** argv) {
   std::string screenshot_dir;
   std::string play_path;
   double play_speed = 1;
+  bool continue_session = false;
   const kd::cli::CommandLine command_line{
       kName,
       KD_VERSION,
       "",
       0,
-      0,
+      1,  // --continue's FILE
       "Draws the bifurcation diagram of the logistic map in a window.",
       {
           {"--fullscreen", "", "start in full screen",
@@ -131,11 +146,35 @@ int main(int argc, char** argv) {
              if (speed) play_speed = *speed;
              return std::string(speed ? "" : "expected slow, normal, fast or 0.1 to 100");
            }},
+          {"--continue", "",
+           "go on from the last session, or from a FILE given after the options (a script), "
+           "replayed at once",
+           [&](std::string_view) {
+             continue_session = true;
+             return std::string();
+           }},
       },
       kEpilogue};
   std::vector<std::string> operands;
   if (std::optional<int> status = kd::cli::parse(command_line, argc, argv, &operands)) {
     return *status;
+  }
+  if (!operands.empty() && !continue_session) {
+    std::fprintf(stderr,
+                 "%s: unexpected argument '%s' (a FILE only with --continue)\nUsage: %s\nTry '%s "
+                 "--help' for more.\n",
+                 kName, kd::platform::printable(operands[0]).c_str(),
+                 kd::cli::usage(command_line).c_str(), kName);
+    return 2;
+  }
+  kd::KeptSession kept(kd::platform::os::user_state_folder(kName, "Kolvaro-Draw"));
+  std::optional<std::string> continued;
+  std::string continue_note;
+  if (continue_session) {
+    if (std::optional<int> status = kd::continued_session(operands.empty() ? nullptr : &operands[0],
+                                                          kept, &continued, &continue_note)) {
+      return *status;
+    }
   }
 
   // A lesson is read and checked before any window opens.
@@ -161,6 +200,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (!note.empty()) std::fprintf(stderr, "%s: %s\n", kName, note.c_str());
+  if (!continue_note.empty()) host->note(continue_note);
   constexpr int kIconSize = 64;
   host->set_icon(kd::picture::diagram_icon(kIconSize), kIconSize);
   std::error_code no_current;
@@ -189,7 +229,8 @@ int main(int argc, char** argv) {
     }
   }
 
-  // The lesson plays over the window, the recording around both.
+  // The lesson plays over the window, a continued session before both,
+  // the recording around them, the history around it all.
   kd::platform::Host* played = host.get();
   if (!play_path.empty()) {
     lesson = std::make_unique<kd::platform::PacingHost>(
@@ -197,14 +238,36 @@ int main(int argc, char** argv) {
         kd::platform::printable(std::filesystem::path(play_path).filename().string()), play_speed);
     played = lesson.get();
   }
+  std::unique_ptr<kd::platform::ScriptHost> continued_script;
+  std::unique_ptr<kd::platform::HandOverHost> continued_host;
+  if (continued) {
+    continued_script = std::make_unique<kd::platform::ScriptHost>(*continued);
+    continued_host = std::make_unique<kd::platform::HandOverHost>(*continued_script, *played);
+    played = continued_host.get();
+  }
+  std::unique_ptr<kd::platform::RecordingHost> recorder;
+  if (record_file) {
+    // Kept to what kolvaro-replay reads, so every recording replays; a longer
+    // one stops there, which the status says.
+    recorder = std::make_unique<kd::platform::RecordingHost>(
+        *played, *record_file, record_path, kd::platform::kMaxScriptBytes - record_header.size());
+    played = recorder.get();
+  }
+  kd::platform::HistoryHost history(
+      *played, kd::platform::kMaxScriptBytes - kd::KeptSession::header().size());
+  history.on_checkpoint([&] {
+    const std::string why = kept.save(history.session());
+    if (!why.empty()) history.note(why);
+  });
+  std::unique_ptr<kd::platform::Machine> machine;
   kd::Beschreibung record{};
-  if (!record_file) return kd::RunProgramOn(*played, record).status;
-  // Kept to what kolvaro-replay reads, so every recording replays; a longer
-  // one stops there, which the status says.
-  kd::platform::RecordingHost recorder(*played, *record_file, record_path,
-                                       kd::platform::kMaxScriptBytes - record_header.size());
-  const int status = kd::RunProgramOn(recorder, record).status;
-  recorder.finish();
+  const kd::RunOutcome outcome = kd::RunWithHistory(machine, history, record);
+  if (outcome.status == 0) {
+    // A closed window goes on where it was; after "Ende:", from the last diagram.
+    kept.save(history.closed() ? history.session() : history.session_at_checkpoint());
+  }
+  if (!recorder) return outcome.status;
+  recorder->finish();
   // The session was asked to be recorded: a recording that stopped is a failure.
-  return recorder.ok() ? status : 1;
+  return recorder->ok() ? outcome.status : 1;
 }

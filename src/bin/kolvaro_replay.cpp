@@ -6,14 +6,17 @@
 // that plays SCRIPT instead.
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/program.h"
 #include "bin/command_line.h"
+#include "bin/history_run.h"
 #include "bin/poster_file.h"
 #include "bin/script_link.h"
 #include "diagram/poster.h"
+#include "hosts/script/history_host.h"
 #include "hosts/script/script_host.h"
 #include "hosts/script/script_size.h"
 #include "os/file_error.h"
@@ -113,7 +116,7 @@ int main(int argc, char** argv) {
                  too_large ? cap.c_str() : "");
     return 1;
   }
-  kd::platform::Machine machine;
+  std::unique_ptr<kd::platform::Machine> machine;
   kd::Beschreibung record{};
   kd::RunOutcome outcome;
   try {
@@ -122,7 +125,9 @@ int main(int argc, char** argv) {
       std::printf("%s\n", kd::script_link(text, site).c_str());
       return 0;
     }
-    outcome = kd::RunProgramOn(machine, host, record);
+    // "back" and "forward" go to the checkpoints as the window's keys do.
+    kd::platform::HistoryHost history(host);
+    outcome = kd::RunWithHistory(machine, history, record);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s: %s: %s\n", kName, shown.c_str(), e.what());
     return 1;
@@ -133,7 +138,7 @@ int main(int argc, char** argv) {
   if (!png_path.empty()) {
     try {
       if (poster_width == 0) {
-        kd::picture::write_png(png_path, kd::picture::capture(machine.fb));
+        kd::picture::write_png(png_path, kd::picture::capture(machine->fb));
       } else {
         kd::write_poster(png_path, record, poster_width);
       }

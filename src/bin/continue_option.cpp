@@ -1,0 +1,40 @@
+#include "bin/continue_option.h"
+
+#include <cstdio>
+#include <vector>
+
+#include "hosts/script/history_host.h"
+#include "hosts/script/script_host.h"
+#include "hosts/script/script_size.h"
+#include "os/program_name.h"
+#include "os/read_file.h"
+#include "text/printable.h"
+
+namespace kd {
+
+std::optional<int> continued_session(const std::string* file, KeptSession& kept,
+                                     std::optional<std::string>* script, std::string* note) {
+  if (file == nullptr) {
+    std::optional<std::string> text = kept.load(note);
+    if (!text) {
+      std::fprintf(stderr, "%s: %s\n", platform::program_name(), note->c_str());
+      return std::nullopt;
+    }
+    *script = platform::without_close(std::move(*text));
+    return std::nullopt;
+  }
+  const std::string shown = platform::printable(*file);
+  try {
+    const std::vector<unsigned char> bytes =
+        platform::os::read_regular_file(*file, platform::kMaxScriptBytes);
+    std::string text(bytes.begin(), bytes.end());
+    platform::parse_script(text);
+    *script = platform::without_close(std::move(text));
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s: %s: %s\n", platform::program_name(), shown.c_str(), e.what());
+    return 1;
+  }
+  return std::nullopt;
+}
+
+}  // namespace kd
