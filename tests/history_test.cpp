@@ -1,0 +1,148 @@
+// Back and forward land exactly where the session was at the checkpoint:
+// the screen, the record and everything the program does afterwards equal a
+// plain replay of the session's script cut there.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "app/program.h"
+#include "bin/history_run.h"
+#include "hosts/script/history_host.h"
+#include "hosts/script/script_host.h"
+#include "support/host_run.h"
+#include "support/scripts.h"
+
+namespace kd {
+namespace {
+
+// Small, quick diagrams: what is compared is where the session lands.
+const test::Query kQuery{"2.8", "4", "101", "1"};
+const std::string kFirst = test::computed(kQuery);  // checkpoint 1: drawn by keys
+// Checkpoint 2: the same drawn again by a click (the computation starts on
+// the press, so the checkpoint comes before the release).
+const std::string kAgainPressed = "move 567 357\npress left\n";
+const std::string kAgain = kAgainPressed + "release left\n";
+// Checkpoint 3: a box dragged in the diagram, then computed.
+const std::string kZoomPressed =
+    "move 240 400\npress left\nmove 280 200\nrelease left\nmove 567 357\npress left\n";
+const std::string kZoom = kZoomPressed + "release left\n";
+// After every case, the same input again: the program must go on alike.
+const std::string kAfter = "move 300 300\nwait 4\nkey Tab\nkey Tab\nwait 2\n";
+
+struct Ended {
+  test::HostRun run;
+  Beschreibung record{};
+  std::string session;  // the history's own script of where it is
+};
+
+Ended with_history(const std::string& script) {
+  platform::ScriptHost source(script);
+  platform::HistoryHost history(source);
+  std::unique_ptr<platform::Machine> machine;
+  Ended e;
+  e.run.outcome = RunWithHistory(machine, history, e.record);
+  e.run.screen.assign(machine->fb.data(),
+                      machine->fb.data() + platform::kScreenWidth * platform::kScreenHeight);
+  e.session = history.session();
+  return e;
+}
+
+Ended plainly(const std::string& script) {
+  platform::ScriptHost host(script);
+  platform::Machine machine;
+  Ended e;
+  e.run.outcome = RunProgramOn(machine, host, e.record);
+  e.run.screen.assign(machine.fb.data(),
+                      machine.fb.data() + platform::kScreenWidth * platform::kScreenHeight);
+  return e;
+}
+
+struct Case {
+  const char* name;
+  std::string session;  // with back and forward
+  std::string cut;      // the script cut at the checkpoint it must reach, then what followed
+  bool moved = true;    // whether that is another screen than without the steps
+};
+
+TEST(History, BackAndForwardLandOnTheCheckpointsReplay) {
+  const Case cases[] = {
+      {"one diagram, back refused", kFirst + "back\n", kFirst, false},
+      {"zoom then back", kFirst + kAgain + kZoom + "back\n", kFirst + kAgainPressed},
+      {"back twice", kFirst + kAgain + kZoom + "back\nback\n", kFirst},
+      {"back twice then forward", kFirst + kAgain + kZoom + "back\nback\nforward\n",
+       kFirst + kAgainPressed},
+      {"forward to the end", kFirst + kAgain + kZoom + "back\nback\nforward\nforward\n",
+       kFirst + kAgain + kZoomPressed, false},
+      {"back, new input, forward refused",
+       kFirst + kAgain + kZoom + "back\nback\nkey Tab\nforward\n", kFirst + "key Tab\n"},
+      {"moves after a back keep the way forward",
+       kFirst + kAgain + kZoom + "back\nmove 100 100\nforward\n", kFirst + kAgain + kZoomPressed,
+       false},
+      {"back during a drag",
+       kFirst + kAgain + kZoom + "move 240 400\npress left\nmove 260 300\nback\n",
+       kFirst + kAgain + kZoomPressed},
+      {"back before the first diagram", test::start_up(kQuery) + "back\n", test::start_up(kQuery),
+       false},
+      {"back while typing the query", "key Return\ntype 2.8\nback\nkey Return\n",
+       "key Return\ntype 2.8\nkey Return\n", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Ended got = with_history(c.session + kAfter);
+    const Ended want = plainly(c.cut + kAfter);
+    EXPECT_TRUE(got.run.outcome.input_ran_out);
+    EXPECT_TRUE(want.run.outcome.input_ran_out);
+    EXPECT_EQ(got.run.screen, want.run.screen);
+    EXPECT_EQ(std::memcmp(&got.record, &want.record, sizeof got.record), 0);
+    // Where a step went, it left the screen it came from.
+    if (c.moved) {
+      const std::string no_steps = c.session.substr(0, c.session.find("back\n"));
+      EXPECT_NE(plainly(no_steps + kAfter).run.screen, got.run.screen);
+    }
+    // The kept script, replayed plainly, is the same session.
+    const Ended kept = plainly(got.session);
+    EXPECT_EQ(kept.run.screen, got.run.screen);
+  }
+}
+
+TEST(History, AStepIsRecordedWhereItCame) {
+  // A back with nowhere to go is written too: the replay refuses it alike.
+  platform::ScriptHost source(kFirst + "back\n" + kAgain + kZoom + "back\n");
+  std::string written;
+  platform::RecordingHost recorder(
+      source,
+      [&](std::string_view b) {
+        written.append(b);
+        return std::string();
+      },
+      "test");
+  platform::HistoryHost history(recorder);
+  std::unique_ptr<platform::Machine> machine;
+  Beschreibung b{};
+  RunWithHistory(machine, history, b);
+  recorder.finish();
+  const Ended window = with_history(kFirst + "back\n" + kAgain + kZoom + "back\n");
+  const Ended replayed = with_history(written);
+  EXPECT_EQ(replayed.run.screen, window.run.screen);
+  EXPECT_NE(written.find("\nback\n"), std::string::npos);
+}
+
+TEST(History, WithoutClose) {
+  EXPECT_EQ(platform::without_close("key Tab\nclose\n"), "key Tab\n");
+  EXPECT_EQ(platform::without_close("key Tab\nclose 12\n# end\n\n"), "key Tab\n");
+  EXPECT_EQ(platform::without_close("close\n"), "");
+  EXPECT_EQ(platform::without_close("key Tab\nwait 3\n"), "key Tab\nwait 3\n");
+  EXPECT_EQ(platform::without_close(""), "");
+}
+
+TEST(History, ScriptCommands) {
+  EXPECT_NO_THROW(platform::parse_script("back\nforward\n  back  \n"));
+  EXPECT_THROW(platform::parse_script("back 2\n"), std::runtime_error);
+  EXPECT_THROW(platform::parse_script("forward x\n"), std::runtime_error);
+}
+
+}  // namespace
+}  // namespace kd
