@@ -53,6 +53,19 @@ TEST_F(ScreenshotTest, AnExistingFileIsNeverTouched) {
   EXPECT_EQ(kept.str(), "mine");
 }
 
+TEST_F(ScreenshotTest, TheScreenshotHoldsItsSession) {
+  fb_.clear(4);
+  const Screenshot shot = write_screenshot(fb_, dir_, t_, "key Return\nclick 567 357\n");
+  EXPECT_EQ(shot.session, picture::SessionChunk::kHeld);
+  EXPECT_EQ(read_png_session(shot.path), "key Return\nclick 567 357\n");
+  EXPECT_EQ(picture::read_png(shot.path.string()).pixels[0], 4);
+  // Beside it, numbered, one without a session.
+  const Screenshot plain = write_screenshot(fb_, dir_, t_, "");
+  EXPECT_EQ(plain.session, picture::SessionChunk::kNone);
+  EXPECT_NE(plain.path, shot.path);
+  EXPECT_EQ(read_png_session(plain.path), std::nullopt);
+}
+
 TEST_F(ScreenshotTest, AFolderThatCannotTakeOneSaysWhy) {
   try {
     write_screenshot(fb_, dir_ / "missing", t_);

@@ -10,9 +10,10 @@ KD_RUN_PACKAGES=(cmake ninja-build g++ pkg-config libpng-dev libfreetype-dev lib
 # manager) and xprop (x11-utils) the full-screen test with one, xmessage (x11-utils
 # too) the button test's second window; clang builds the fuzzers;
 # debootstrap, lintian, the desktop-file and AppStream validators, dpkg-dev and man
-# test the Debian package.
+# test the Debian package; pngcheck checks that a picture holding its session
+# is still a valid PNG.
 KD_TEST_PACKAGES=(libsdl2-dev clang-format libgtest-dev libgmock-dev xfonts-75dpi xfonts-100dpi fonts-wine xvfb xdotool
-  imagemagick evilwm x11-utils clang libclang-rt-14-dev debootstrap lintian desktop-file-utils appstream dpkg-dev fakeroot file man-db)
+  imagemagick evilwm x11-utils clang libclang-rt-14-dev debootstrap lintian desktop-file-utils appstream dpkg-dev fakeroot file man-db pngcheck)
 KD_PACKAGES=("${KD_RUN_PACKAGES[@]}" "${KD_TEST_PACKAGES[@]}")
 
 # Installs the packages given (default: all of KD_PACKAGES) that are absent,

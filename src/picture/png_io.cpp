@@ -67,21 +67,35 @@ constexpr std::size_t kMaxPngFileBytes = std::size_t{64} << 20;
 }  // namespace
 
 void write_png(const std::string& path, const IndexedImage& image) {
-  const std::vector<unsigned char> bytes = encode_png(path, image);
+  write_png(path, image, std::string_view());
+}
+
+bool write_new_png(const std::string& path, const IndexedImage& image) {
+  return write_new_png(path, image, std::string_view()).has_value();
+}
+
+SessionChunk write_png(const std::string& path, const IndexedImage& image,
+                       std::string_view session) {
+  std::vector<unsigned char> bytes = encode_png(path, image);
+  const SessionChunk held = add_session(bytes, session);
   try {
     platform::os::replace_file(path, bytes);
   } catch (const platform::os::FileError& e) {
     fail(path, e.what());
   }
+  return held;
 }
 
-bool write_new_png(const std::string& path, const IndexedImage& image) {
-  const std::vector<unsigned char> bytes = encode_png(path, image);
+std::optional<SessionChunk> write_new_png(const std::string& path, const IndexedImage& image,
+                                          std::string_view session) {
+  std::vector<unsigned char> bytes = encode_png(path, image);
+  const SessionChunk held = add_session(bytes, session);
   try {
-    return platform::os::write_new_file(path, bytes);
+    if (!platform::os::write_new_file(path, bytes)) return std::nullopt;
   } catch (const platform::os::FileError& e) {
     fail(path, e.what());
   }
+  return held;
 }
 
 IndexedImage read_png(const std::string& path) {

@@ -1,10 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "machine/framebuffer.h"
+#include "picture/png_session.h"
 
 namespace kd::picture {
 
@@ -25,6 +28,16 @@ void write_png(const std::string& path, const IndexedImage& image);
 // Like write_png, but only as a new file: false, and nothing touched, when
 // path exists already (the check and the creation are one step).
 bool write_new_png(const std::string& path, const IndexedImage& image);
+
+// The two with the session that draws the picture (a script) in a compressed
+// iTXt chunk of kPngSessionKeyword (png_session.h). An empty session adds
+// no chunk; one over kMaxPngSessionBytes is left out (kTooLarge), the
+// picture written all the same, for the caller to say so. write_new_png
+// gives nullopt when path exists.
+SessionChunk write_png(const std::string& path, const IndexedImage& image,
+                       std::string_view session);
+std::optional<SessionChunk> write_new_png(const std::string& path, const IndexedImage& image,
+                                          std::string_view session);
 
 // Reads any PNG whose colours all belong to the 16-colour palette and maps
 // them back to indexes. Throws std::runtime_error naming the file on failure.
