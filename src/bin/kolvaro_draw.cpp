@@ -54,7 +54,8 @@ constexpr char kEpilogue[] =
     "The session is kept in $XDG_STATE_HOME/kolvaro-draw/session.script (by default\n"
     "~/.local/state/kolvaro-draw/; on Windows %LOCALAPPDATA%\\Kolvaro-Draw), written\n"
     "whole after each diagram and at the end; --continue replays it at once and\n"
-    "goes on, --continue FILE a script of kolvaro-replay instead.\n"
+    "goes on; --continue FILE does so with a script of kolvaro-replay, or with the\n"
+    "session a screenshot (PICTURE.png) holds.\n"
     "\n"
     "With --play SCRIPT the script is played in the window first, at a pace to\n"
     "follow (--play-speed slow, normal, fast or a factor from 0.1 to 100), while\n"
@@ -65,15 +66,19 @@ constexpr char kEpilogue[] =
     "opened, no font is found, SCRIPT cannot be read or is malformed, or FILE cannot\n"
     "be written; 2 for a bad command line.\n";
 
-// The screenshot key: a new PNG in the folder; the note for the title,
-// which is all a user started from the desktop's menu sees of it.
-std::string screenshot(const kd::ScreenshotFolder& folder, const kd::platform::Framebuffer& fb) {
+// The screenshot key: a new PNG in the folder, holding the session that
+// draws it; the note for the title, which is all a user started from the
+// desktop's menu sees of it.
+std::string screenshot(const kd::ScreenshotFolder& folder, const kd::platform::Framebuffer& fb,
+                       const std::string& session) {
   try {
     kd::prepare_screenshot_folder(folder);
-    std::filesystem::path path = kd::write_screenshot(fb, folder.dir, std::time(nullptr));
-    const std::string shown = kd::platform::printable(kd::platform::utf8_string(path));
-    std::fprintf(stderr, "%s: screenshot written to %s\n", kName, shown.c_str());
-    return "screenshot " + shown;
+    const kd::Screenshot shot = kd::write_screenshot(fb, folder.dir, std::time(nullptr), session);
+    const std::string shown = kd::platform::printable(kd::platform::utf8_string(shot.path));
+    const bool without = shot.session == kd::picture::SessionChunk::kTooLarge;
+    const char* lacking = without ? " (without its session: over 64 MiB)" : "";
+    std::fprintf(stderr, "%s: screenshot written to %s%s\n", kName, shown.c_str(), lacking);
+    return "screenshot " + shown + lacking;
   } catch (const std::exception& e) {
     const std::string why = kd::platform::printable(e.what());
     std::fprintf(stderr, "%s: screenshot failed: %s\n", kName, why.c_str());
@@ -147,8 +152,8 @@ int main(int argc, char** argv) {
              return std::string(speed ? "" : "expected slow, normal, fast or 0.1 to 100");
            }},
           {"--continue", "",
-           "go on from the last session, or from a FILE given after the options (a script), "
-           "replayed at once",
+           "go on from the last session, or from a FILE given after the options (a script or "
+           "a picture), replayed at once",
            [&](std::string_view) {
              continue_session = true;
              return std::string();
@@ -207,8 +212,11 @@ int main(int argc, char** argv) {
   const kd::ScreenshotFolder folder = kd::screenshot_folder(
       screenshot_dir, kd::platform::os::started_from_terminal(),
       kd::platform::os::user_pictures_folder(), std::filesystem::current_path(no_current));
-  host->on_screenshot(
-      [folder](const kd::platform::Framebuffer& fb) { return screenshot(folder, fb); });
+  // The history is made below; the key works only once the program runs.
+  const kd::platform::HistoryHost* session = nullptr;
+  host->on_screenshot([folder, &session](const kd::platform::Framebuffer& fb) {
+    return screenshot(folder, fb, session != nullptr ? session->session() : std::string());
+  });
   // The recording is opened once the window is there: without a display an
   // earlier recording of that name stays as it was.
   std::unique_ptr<kd::platform::os::OutputStream> record_file;
@@ -255,6 +263,7 @@ int main(int argc, char** argv) {
   }
   kd::platform::HistoryHost history(
       *played, kd::platform::kMaxScriptBytes - kd::KeptSession::header().size());
+  session = &history;
   history.on_checkpoint([&] {
     const std::string why = kept.save(history.session());
     if (!why.empty()) history.note(why);

@@ -70,8 +70,37 @@ case "$case" in
     grep -q '^back$' "$recording" && grep -q '^forward$' "$recording" ||
       fail "no back or forward in the recording"
     grep -qiE '^key (Ctrl\+[zy]|26 |25 )' "$recording" && fail "Ctrl+Z or Ctrl+Y reached the program"
+    # F12's picture holds the session: --continue PICTURE.png goes on from it.
+    step xdotool key ctrl+z
+    window_shows "$work/first.script" "Back before the screenshot"
+    step xdotool key F12
+    for _ in $(seq 300); do grep -q "screenshot written" "$work/draw.log" && break; sleep 0.1; done
+    picture=$(sed -n 's/^kolvaro-draw: screenshot written to //p' "$work/draw.log" | tail -n 1)
+    [ -f "$picture" ] || fail "F12 wrote no screenshot: $(cat "$work/draw.log")"
     kill -TERM "$draw_pid"
     ends_with_0 "SIGTERM"
+    start_draw --continue "$picture"
+    for _ in $(seq 120); do
+      import -window "$win" "$work/window.png" 2>/dev/null &&
+        "$compare" "$picture" "$work/window.png" >"$work/compare.log" 2>&1 && break
+      sleep 0.25
+    done
+    "$compare" "$picture" "$work/window.png" >"$work/compare.log" 2>&1 ||
+      fail "--continue PICTURE.png is not the picture: $(cat "$work/compare.log")"
+    # Ctrl+Z goes on from the picture's session: it held no diagram before.
+    step xdotool key ctrl+z
+    title_says "nothing to go back to"
+    kill -TERM "$draw_pid"
+    ends_with_0 "SIGTERM after --continue PICTURE.png"
+    # A picture without a session, a script with a bad line: named, status 1.
+    convert -size 8x8 xc:white "$work/plain.png"
+    ${KD_EMULATOR:+"$KD_EMULATOR"} "$draw" --continue "$work/plain.png" 2>"$work/plain.log"
+    [ $? -eq 1 ] && grep -q "holds no session" "$work/plain.log" ||
+      fail "a picture without a session: $(cat "$work/plain.log")"
+    printf 'key Return\nfly 3\n' >"$work/bad.script"
+    ${KD_EMULATOR:+"$KD_EMULATOR"} "$draw" --continue "$work/bad.script" 2>"$work/bad.log"
+    [ $? -eq 1 ] && grep -q "script line 2" "$work/bad.log" ||
+      fail "a malformed script: $(cat "$work/bad.log")"
     ;;
   closed | killed | ende)
     import -window "$win" "$work/before.png"
