@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -11,6 +12,7 @@
 #include "app/program.h"
 #include "bin/history_run.h"
 #include "hosts/script/history_host.h"
+#include "hosts/script/recording_host.h"
 #include "hosts/script/script_host.h"
 #include "support/host_run.h"
 #include "support/scripts.h"
@@ -128,6 +130,58 @@ TEST(History, AStepIsRecordedWhereItCame) {
   const Ended replayed = with_history(written);
   EXPECT_EQ(replayed.run.screen, window.run.screen);
   EXPECT_NE(written.find("\nback\n"), std::string::npos);
+}
+
+// A window whose user presses Ctrl+Z while the n-th diagram is being
+// computed, once its screen has changed so many times.
+class BackWhileComputing : public platform::HostWrapper {
+ public:
+  BackWhileComputing(platform::Host& inner, int n, int changes)
+      : HostWrapper(inner), n_(n), changes_(changes) {}
+  void pump(platform::Machine& m, platform::PumpReason reason) override {
+    if (reason != platform::PumpReason::kBusy) {
+      at_input_ = m.fb.generation();
+      busy_ = false;
+    } else {
+      if (!busy_) ++computations_;
+      busy_ = true;
+      if (computations_ == n_ && m.fb.generation() - at_input_ >= std::uint64_t(changes_)) {
+        n_ = 0;
+        throw platform::HistoryStep(platform::HistoryStep::Direction::kBack);
+      }
+    }
+    inner_.pump(m, reason);
+  }
+
+ private:
+  int n_, changes_;
+  int computations_ = 0;
+  bool busy_ = false;
+  std::uint64_t at_input_ = 0;
+};
+
+TEST(History, BackDuringAComputationIsRecordedAndReplayed) {
+  // The zoom's diagram is half drawn when the user goes back: to the diagram before it.
+  platform::ScriptHost input(kFirst + kAgain + kZoom + kAfter);
+  BackWhileComputing window(input, 3, 40);
+  std::string written;
+  platform::RecordingHost recorder(
+      window,
+      [&](std::string_view b) {
+        written.append(b);
+        return std::string();
+      },
+      "test");
+  platform::HistoryHost history(recorder);
+  std::unique_ptr<platform::Machine> machine;
+  Beschreibung b{};
+  RunWithHistory(machine, history, b);
+  recorder.finish();
+  const std::vector<std::uint8_t> live(
+      machine->fb.data(), machine->fb.data() + platform::kScreenWidth * platform::kScreenHeight);
+  ASSERT_NE(written.find("\nback\n"), std::string::npos) << written;
+  EXPECT_EQ(with_history(written).run.screen, live);
+  EXPECT_EQ(plainly(kFirst + kAgainPressed + "release left\n" + kAfter).run.screen, live);
 }
 
 TEST(History, WithoutClose) {
