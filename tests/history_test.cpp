@@ -184,6 +184,40 @@ TEST(History, BackDuringAComputationIsRecordedAndReplayed) {
   EXPECT_EQ(plainly(kFirst + kAgainPressed + "release left\n" + kAfter).run.screen, live);
 }
 
+// The source's status line.
+class StatusTaker : public platform::HostWrapper {
+ public:
+  using HostWrapper::HostWrapper;
+  void set_status(const std::string& text) override { status = text; }
+  std::string status;
+};
+
+TEST(History, ABranchOverItsCapKeepsWhatFitsAndSaysSo) {
+  // Room for the first diagram's way there, not for the second's.
+  const std::size_t limit = with_history(kFirst).session.size() + 10;
+  platform::ScriptHost input(kFirst + kAgain + kZoom + "back\n" + kAfter);
+  StatusTaker source(input);
+  platform::HistoryHost history(source, limit);
+  std::unique_ptr<platform::Machine> machine;
+  Beschreibung b{};
+  std::string status_when_full;
+  history.on_checkpoint([&] { status_when_full = source.status; });
+  RunWithHistory(machine, history, b);
+  EXPECT_EQ(history.checkpoints(), 1u);
+  EXPECT_LE(history.session_at_checkpoint().size(), limit);
+  // Back from past the cap goes to the last diagram it holds.
+  const std::vector<std::uint8_t> screen(
+      machine->fb.data(), machine->fb.data() + platform::kScreenWidth * platform::kScreenHeight);
+  EXPECT_EQ(plainly(kFirst + kAfter).run.screen, screen);
+  // Said while it was full.
+  platform::ScriptHost again(kFirst + kAgain + kZoom);
+  StatusTaker watched(again);
+  platform::HistoryHost full(watched, limit);
+  RunWithHistory(machine, full, b);
+  EXPECT_TRUE(full.full());
+  EXPECT_NE(watched.status.find("session kept to its first"), std::string::npos) << watched.status;
+}
+
 TEST(History, WithoutClose) {
   EXPECT_EQ(platform::without_close("key Tab\nclose\n"), "key Tab\n");
   EXPECT_EQ(platform::without_close("key Tab\nclose 12\n# end\n\n"), "key Tab\n");

@@ -1,16 +1,13 @@
 #include "hosts/script/history_host.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "machine/machine.h"
 
 namespace kd::platform {
 
-namespace {
-
-constexpr char kStatusFull[] = "session kept to 64 MiB; Back reaches only what it holds";
-
-}  // namespace
+namespace {}  // namespace
 
 std::string without_close(std::string script) {
   // From the end, past blank lines and comments, to the last command.
@@ -81,8 +78,15 @@ void HistoryHost::make_recorder() {
   recorder_->write_history_steps(false);
   recorder_->on_full([this] {
     full_ = true;
-    source_.set_status(kStatusFull);
+    const std::uint64_t mib = (limit_ + (std::uint64_t{1} << 20) - 1) >> 20;
+    source_.set_status("session kept to its first " + std::to_string(mib) +
+                       " MiB; Back reaches only diagrams in them");
   });
+  // A step back from a full branch has room again for a new one.
+  if (full_) {
+    full_ = false;
+    source_.set_status("");
+  }
   recording_ = true;
 }
 
@@ -140,7 +144,9 @@ void HistoryHost::step(HistoryStep::Direction direction) {
   // Where the session is, by what the user did: after a step, its
   // checkpoint; else the end of the last key or press (a button let go and
   // the pointer's moves after a diagram leave it at its checkpoint).
-  const std::size_t now = at_ ? checkpoints_[*at_] : deeds_end_;
+  const std::size_t now = at_     ? checkpoints_[*at_]
+                          : full_ ? std::numeric_limits<std::size_t>::max()  // past all it holds
+                                  : deeds_end_;
   std::optional<std::size_t> target;
   if (back) {
     const auto before = std::lower_bound(checkpoints_.begin(), checkpoints_.end(), now);
