@@ -184,6 +184,39 @@ TEST(History, BackDuringAComputationIsRecordedAndReplayed) {
   EXPECT_EQ(plainly(kFirst + kAgainPressed + "release left\n" + kAfter).run.screen, live);
 }
 
+// A window closed while a step replays: the hand-over finds it closed.
+class ClosedWhileReplaying : public platform::HostWrapper {
+ public:
+  using HostWrapper::HostWrapper;
+  void idle(platform::Machine&, int) override { throw platform::ProgramExit("window closed"); }
+};
+
+TEST(History, AWindowClosedWhileAStepReplaysIsRecordedClosed) {
+  platform::ScriptHost input(kFirst + kAgain + kZoom + "back\n" + kAfter);
+  ClosedWhileReplaying window(input);
+  std::string written;
+  platform::RecordingHost recorder(
+      window,
+      [&](std::string_view b) {
+        written.append(b);
+        return std::string();
+      },
+      "test");
+  platform::HistoryHost history(recorder);
+  std::unique_ptr<platform::Machine> machine;
+  Beschreibung b{};
+  const RunOutcome outcome = RunWithHistory(machine, history, b);
+  recorder.finish();
+  EXPECT_FALSE(outcome.input_ran_out);
+  EXPECT_TRUE(history.closed());
+  EXPECT_TRUE(written.ends_with("back\nclose\n")) << written;
+  const Ended replayed = with_history(written);
+  EXPECT_FALSE(replayed.run.outcome.input_ran_out);
+  EXPECT_EQ(replayed.run.screen, plainly(kFirst + kAgainPressed).run.screen);
+  // Kept, it goes on from that checkpoint.
+  EXPECT_EQ(plainly(history.session()).run.screen, replayed.run.screen);
+}
+
 // The source's status line.
 class StatusTaker : public platform::HostWrapper {
  public:

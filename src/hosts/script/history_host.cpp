@@ -120,7 +120,8 @@ void HistoryHost::hand_over(Machine& m) {
   make_recorder();
   // What the user did while it replayed was meant for the screen before;
   // the desktop's pointer goes where the program has it.
-  live([&] { source_.idle(m, 0); });
+  // A close or a step meanwhile is recorded as any other.
+  live([&] { recorder_->idle(m, 0); });
   source_.point_at(m.mouse.host_x(), m.mouse.host_y());
   if (!arrival_.empty()) source_.note(arrival_);
   arrival_.clear();

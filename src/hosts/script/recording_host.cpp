@@ -161,6 +161,11 @@ void RecordingHost::wait(Machine& m) {
   forward(m, false, [&] { inner_.wait(m); });
 }
 
+void RecordingHost::idle(Machine& m, int wait_ms) {
+  note_input_pump(m);
+  forward(m, false, [&] { inner_.idle(m, wait_ms); });
+}
+
 void RecordingHost::note_input_pump(const Machine& m) {
   busy_ = false;
   screen_at_input_ = m.fb.generation();

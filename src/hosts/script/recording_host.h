@@ -36,6 +36,8 @@ class RecordingHost : public HostWrapper {
   void start(Machine& m) override;
   void pump(Machine& m, PumpReason reason) override;
   void wait(Machine& m) override;
+  // Delivers nothing, but a close or a step of the host below is written.
+  void idle(Machine& m, int wait_ms) override;
 
   // Writes the waits not yet written.
   void finish();
