@@ -1,7 +1,8 @@
 // Back and forward through a session of 20 level-4 diagrams: the time from
 // a step to the program waiting for input at its checkpoint, with the
 // diagrams already computed once (as in the window), on the cores asked for.
-//   history_bench [--threads N]   (0, the default: all cores)
+//   history_bench [--threads N] [--no-cache]   (N 0, the default: all cores;
+//   --no-cache: every diagram computed again on the way, for comparison)
 
 #include <algorithm>
 #include <chrono>
@@ -17,6 +18,7 @@
 #include "diagram/diagram_cache.h"
 #include "hosts/script/history_host.h"
 #include "hosts/script/script_host.h"
+#include "os/peak_memory.h"
 #include "support/scripts.h"
 
 namespace {
@@ -51,17 +53,25 @@ class Stopwatch : public kd::platform::HostWrapper {
 
 int main(int argc, char** argv) {
   unsigned threads = 0;
-  if (argc == 3 && std::strcmp(argv[1], "--threads") == 0) {
-    threads = static_cast<unsigned>(std::atoi(argv[2]));
+  bool cached = true;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--threads") == 0 && i + 1 < argc) {
+      threads = static_cast<unsigned>(std::atoi(argv[++i]));
+    } else if (std::strcmp(argv[i], "--no-cache") == 0) {
+      cached = false;
+    } else {
+      std::fprintf(stderr, "usage: history_bench [--threads N] [--no-cache]\n");
+      return 2;
+    }
   }
   kd::default_diagram_options().threads = threads;
   std::string steps = "back\nback\nforward\nforward\n";
-  for (int i = 0; i < 8; ++i) steps += "back\n";
-  for (int i = 0; i < 8; ++i) steps += "forward\n";
+  for (int i = 0; i < (cached ? 8 : 1); ++i) steps += "back\n";
+  for (int i = 0; i < (cached ? 8 : 1); ++i) steps += "forward\n";
   kd::platform::ScriptHost script(session() + steps);
   Stopwatch source(script);
   kd::platform::HistoryHost history(source);
-  kd::DiagramCache cache;
+  kd::DiagramCache cache(cached ? std::size_t{16} << 20 : 0);
   kd::default_diagram_options().cache = &cache;
   std::vector<double> took;
   const Clock::time_point start = Clock::now();
@@ -89,9 +99,10 @@ int main(int argc, char** argv) {
   std::sort(took.begin(), took.end());
   std::printf(
       "threads %u: 20 level-4 diagrams computed in %.3f s (%zu checkpoints); %zu steps back and "
-      "forward: fastest %.3f s, median %.3f s, slowest %.3f s; cache %zu diagrams, %zu KiB\n",
+      "forward: fastest %.3f s, median %.3f s, slowest %.3f s; cache %zu diagrams, %zu KiB; "
+      "peak memory %ld KiB\n",
       kd::diagram_threads(kd::default_diagram_options()), computed, history.checkpoints(),
       took.size(), took.front(), took[took.size() / 2], took.back(), cache.diagrams(),
-      cache.bytes() >> 10);
+      cache.bytes() >> 10, kd::platform::os::peak_memory_kib());
   return 0;
 }

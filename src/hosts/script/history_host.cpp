@@ -1,6 +1,7 @@
 #include "hosts/script/history_host.h"
 
 #include <algorithm>
+#include <chrono>
 #include <limits>
 
 #include "machine/machine.h"
@@ -31,6 +32,11 @@ std::string without_close(std::string script) {
 HistoryHost::HistoryHost(Host& source, std::uint64_t limit) : source_(source), limit_(limit) {}
 
 namespace {
+
+// How long a step may replay unseen, and how often the window is kept
+// alive after that.
+constexpr std::chrono::milliseconds kQuietReplay{300};
+constexpr std::chrono::milliseconds kAliveEvery{50};
 
 // Whether lines hold a key or a button press: what leaves a checkpoint.
 bool is_deed(std::string_view lines) {
@@ -114,7 +120,22 @@ void HistoryHost::start(Machine& m) {
   started_ = true;
 }
 
+void HistoryHost::keep_alive(Machine& m) {
+  // Diagrams no longer in the cache are computed again: past a moment, the
+  // window is kept alive meanwhile, showing the replay, and says what it does.
+  const auto now = std::chrono::steady_clock::now();
+  if (now - replay_started_ < kQuietReplay || now - kept_alive_ < kAliveEvery) return;
+  kept_alive_ = now;
+  if (!progress_shown_) {
+    progress_shown_ = true;
+    source_.set_status("replaying the session to the checkpoint ...");
+  }
+  live([&] { source_.idle(m, 0); });
+}
+
 void HistoryHost::hand_over(Machine& m) {
+  if (progress_shown_) source_.set_status("");
+  progress_shown_ = false;
   replay_.reset();
   busy_ = false;
   make_recorder();
@@ -169,6 +190,7 @@ void HistoryHost::step(HistoryStep::Direction direction) {
   at_ = *target;
   since_.clear();
   replay_ = std::make_unique<ScriptHost>(std::string_view(log_).substr(0, checkpoints_[*at_]));
+  replay_started_ = std::chrono::steady_clock::now();
   arrival_ = std::string(back ? "Back" : "Forward") + ": diagram " + std::to_string(*at_ + 1) +
              " of " + std::to_string(checkpoints_.size());
   throw Restart();
@@ -178,6 +200,7 @@ void HistoryHost::pump(Machine& m, PumpReason reason) {
   if (replay_) {
     if (reason == PumpReason::kBusy || !replay_->finished()) {
       replay_->pump(m, reason);
+      if (reason == PumpReason::kBusy) keep_alive(m);
       return;
     }
     hand_over(m);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -29,7 +30,9 @@ namespace kd::platform {
 // program again on a fresh machine: this host throws Restart out of the
 // program, and in the next run replays the branch cut at that checkpoint,
 // headless and without showing it, then hands the program to the source.
-// A step with nowhere to go does nothing but say so (the source's note).
+// A step with nowhere to go does nothing but say so (the source's note). A
+// replay that takes longer than a moment (diagrams computed again) keeps the
+// source alive (idle) and says so in its status.
 // The program never learns of any of it.
 class HistoryHost : public Host {
  public:
@@ -75,6 +78,7 @@ class HistoryHost : public Host {
  private:
   void make_recorder();
   void hand_over(Machine& m);
+  void keep_alive(Machine& m);
   void checkpoint();
   // Goes to the checkpoint direction names (throws Restart), or says that
   // there is none.
@@ -99,6 +103,8 @@ class HistoryHost : public Host {
   bool full_ = false;
   bool closed_ = false;
   std::string arrival_;  // the note for the user once the replay is done
+  std::chrono::steady_clock::time_point replay_started_{}, kept_alive_{};
+  bool progress_shown_ = false;
   std::function<void()> on_checkpoint_;
 };
 

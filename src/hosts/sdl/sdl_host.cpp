@@ -361,11 +361,25 @@ void SdlHost::wait(Machine& m) {
 
 void SdlHost::idle(Machine& m, int wait_ms) {
   end_if_hung_up();
-  poll();
+  // While a lesson plays or a step replays, Back and Forward are the
+  // user's input too, and forgotten with it.
+  auto poll_all = [&] {
+    while (true) {
+      try {
+        poll();
+        return;
+      } catch (const HistoryStep&) {
+      }
+    }
+  };
+  poll_all();
   SDL_Event e;
   if (wait_ms > 0 && SDL_WaitEventTimeout(&e, wait_ms) != 0) {
-    take(e);
-    poll();
+    try {
+      take(e);
+    } catch (const HistoryStep&) {
+    }
+    poll_all();
   }
   // A closed window has thrown by now; the rest is the user's, dropped.
   forget_input(m);
