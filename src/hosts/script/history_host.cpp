@@ -126,6 +126,8 @@ void HistoryHost::keep_alive(Machine& m) {
   const auto now = std::chrono::steady_clock::now();
   if (now - replay_started_ < kQuietReplay || now - kept_alive_ < kAliveEvery) return;
   kept_alive_ = now;
+  // The source knows this run's screen before anything of it can show it.
+  source_.present(m.fb);
   if (!progress_shown_) {
     progress_shown_ = true;
     source_.set_status("replaying the session to the checkpoint ...");
@@ -139,6 +141,8 @@ void HistoryHost::hand_over(Machine& m) {
   replay_.reset();
   busy_ = false;
   make_recorder();
+  // The source still knows the last run's screen, which is gone.
+  source_.present(m.fb);
   // What the user did while it replayed was meant for the screen before;
   // the desktop's pointer goes where the program has it.
   // A close or a step meanwhile is recorded as any other.
