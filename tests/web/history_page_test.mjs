@@ -126,14 +126,43 @@ async function engineTest(engine, url) {
   console.log(`history test ${engine}: Ctrl+Z, Ctrl+Y, Ctrl+Shift+Z, the buttons, Continue`);
 }
 
+// A browser that refuses the storage: the line says so once, and the page runs on.
+async function refusedStorage(url) {
+  const browser = await launch('chromium');
+  try {
+    const tab = await browser.tab({ width: 1300, height: 1010 });
+    await tab.page.addInitScript(() => {
+      Object.defineProperty(window, 'indexedDB', { value: undefined });
+    });
+    await tab.goto(url);
+    await tab.waitFor(() => window.kolvaro && window.kolvaro.state === 'running');
+    await tab.press('Enter');
+    for (const t of ['2.8', '4', '101', '1']) {
+      await tab.type(t);
+      await tab.press('Enter');
+    }
+    for (const k of ['Tab', 'Tab', 'Tab', 'Enter']) await tab.press(k);
+    await tab.waitFor(() => window.kolvaro.timings.length === 1, null, kDiagramMs);
+    await says(tab, /^The session is not kept for the next visit: this browser offers no IndexedDB\. The program goes on\.$/,
+               'refused storage');
+    await tab.press('Enter');
+    await tab.press('Escape');
+    if (await tab.eval(() => window.kolvaro.state) !== 'running') fail('refused storage: the page stopped');
+    await tab.close();
+  } finally {
+    await browser.close();
+  }
+  console.log('history test chromium: refused storage said, the page runs on');
+}
+
 const site = mkdtempSync(path.join(tmpdir(), 'kd-web-site-'));
 let server = null;
 try {
   cpSync(siteArg, site, { recursive: true });
   server = await serve(site, false);
-  for (const engine of (process.env.KD_WEB_ENGINES || 'chromium,firefox').split(',')) {
-    await engineTest(engine, server.url);
-  }
+  const engines = (process.env.KD_WEB_ENGINES || 'chromium,firefox').split(',');
+  for (const engine of engines) await engineTest(engine, server.url);
+  if (engines.includes('chromium')) await refusedStorage(server.url);
 } catch (e) {
   console.error(`FAIL: ${e.message}`);
   process.exitCode = 1;
