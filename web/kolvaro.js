@@ -14,6 +14,9 @@
   const shotButton = document.getElementById('shot');
   const scriptBox = document.getElementById('script');
   const playButton = document.getElementById('play');
+  // Back and Forward belong to a running program (and leave the room of
+  // "Start again" to it once it has ended).
+  const historyButtons = document.getElementById('history');
   const params = new URLSearchParams(location.search);
 
   // Workers need shared WebAssembly memory: a cross-origin isolated page
@@ -183,6 +186,7 @@
       kolvaro.message = '';
       kolvaro.sessionFull = false;
       againButton.hidden = true;
+      historyButtons.hidden = false;
       if (scriptProblem !== '') {
         say(`${scriptProblem}. Kolvaro-Draw starts without it: the keyboard and the mouse ` +
             `go to the program. ${buildLine()}`);
@@ -239,6 +243,7 @@
         say(`Kolvaro-Draw stopped: ${message}`);
       }
       againButton.hidden = false;
+      historyButtons.hidden = true;
     },
     png(bytes, name, toFile) {
       if (toFile) {
