@@ -14,7 +14,7 @@ failures=0
 # program | arguments | status | stream | text
 cases=$(
   cat <<TABLE
-draw    | --help                | 0 | out | Usage: kolvaro-draw [--fullscreen] [--scale N] [--scaling integer|sharp] [--screenshot-dir DIR] [--record FILE] [--play SCRIPT] [--play-speed SPEED] [--help] [--version]
+draw    | --help                | 0 | out | Usage: kolvaro-draw [--fullscreen] [--scale N] [--scaling integer|sharp] [--screenshot-dir DIR] [--record FILE] [--play SCRIPT] [--play-speed SPEED] [--continue] [--help] [--version]
 draw    | --version             | 0 | out | kolvaro-draw 1.0
 draw    | --help --scale x      | 0 | out | --record FILE
 draw    | --frobnicate          | 2 | err | kolvaro-draw: unknown option '--frobnicate'

@@ -49,6 +49,12 @@ cmp -s screen.png again.png || fail "the picture's session drew another picture"
 verdict screen.png 0 "verified: the picture is what its session draws"
 [ "$(cat said.txt)" = "verified: the picture is what its session draws" ] || fail "said: $(cat said.txt)"
 
+# A session that steps back (here before any diagram, where it does
+# nothing) verifies as kolvaro-replay plays it.
+{ echo back; cat "$example"; } >stepped.script
+"$replay" stepped.script -o stepped.png || fail "the stepped session did not end by Ende:"
+verdict stepped.png 0 "verified: the picture is what its session draws"
+
 # One pixel changed (by ImageMagick, which drops our chunk: put back).
 tail -c +$((at + 1)) screen.png | head -c "$length" >chunk.bin
 if command -v convert >/dev/null; then

@@ -14,6 +14,9 @@
   const shotButton = document.getElementById('shot');
   const scriptBox = document.getElementById('script');
   const playButton = document.getElementById('play');
+  // Back and Forward belong to a running program (and leave the room of
+  // "Start again" to it once it has ended).
+  const historyButtons = document.getElementById('history');
   const params = new URLSearchParams(location.search);
 
   // Workers need shared WebAssembly memory: a cross-origin isolated page
@@ -50,6 +53,8 @@
 
   let module = null;
   let script = null;  // the bytes a run plays, or null for the keyboard and mouse
+  let kept = null;          // a kept session the next run goes on from, once
+  let continuing = false;   // whether this run does
   let waiter = null;
   // Why the script the address names is not played ('' when it is): the
   // program starts on the keyboard and mouse instead, and its first run says why.
@@ -172,27 +177,44 @@
       });
     },
     script() {
+      continuing = kept !== null;
+      const bytes = continuing ? kept : script;
+      kept = null;
       kolvaro.runs += 1;
       kolvaro.state = 'running';
       kolvaro.status = null;
       kolvaro.message = '';
       kolvaro.sessionFull = false;
       againButton.hidden = true;
+      historyButtons.hidden = false;
       if (scriptProblem !== '') {
         say(`${scriptProblem}. Kolvaro-Draw starts without it: the keyboard and the mouse ` +
             `go to the program. ${buildLine()}`);
         scriptProblem = '';
       } else {
-        say((script !== null ? 'Playing a script…'
-                             : 'Running: the keyboard and the mouse go to the program.') +
-            ' ' + buildLine());
+        say((continuing ? 'Going on from the last visit\'s session.'
+          : script !== null ? 'Playing a script…'
+          : 'Running: the keyboard and the mouse go to the program.') + ' ' +
+            (kolvaro.keptLeft ? 'The address\'s script comes before the last visit\'s ' +
+                                'session, which is kept until this one replaces it. ' : '') +
+            buildLine());
+        kolvaro.keptLeft = false;
       }
-      return script;
+      return bytes;
     },
     // The session is kept to 64 MiB, what kolvaro-replay reads; a test
     // sets window.kolvaroSessionCap to a smaller number of bytes to reach it.
     sessionCap() {
       return Number(window.kolvaroSessionCap) || 0;
+    },
+    note(text) {
+      say(text);
+    },
+    continues() {
+      return continuing;
+    },
+    keep(bytes) {
+      if (window.kolvaroKept) window.kolvaroKept.save(bytes, say);
     },
     sessionFull(cap) {
       kolvaro.sessionFull = true;
@@ -221,6 +243,7 @@
         say(`Kolvaro-Draw stopped: ${message}`);
       }
       againButton.hidden = false;
+      historyButtons.hidden = true;
     },
     png(bytes, name, toFile) {
       if (toFile) {
@@ -243,6 +266,48 @@
     restart();
   });
   shotButton.addEventListener('click', screenshot);
+
+  // Back and Forward, as Ctrl+Z and Ctrl+Y: buttons that leave the focus
+  // where it is (on the screen, for the program's keys).
+  for (const [id, back] of [['back', 1], ['forward', 0]]) {
+    const button = document.getElementById(id);
+    button.addEventListener('mousedown', (e) => e.preventDefault());
+    button.addEventListener('click', () => {
+      if (!module) return;
+      module._kd_web_step(back);
+      wake();
+    });
+  }
+
+  // The last visit's session, offered beside "Start afresh"; a script the
+  // address names comes first, and the line says so.
+  async function offerKept() {
+    const offer = document.getElementById('kept');
+    if (!window.kolvaroKept) return;
+    let bytes = null;
+    try {
+      bytes = await window.kolvaroKept.load();
+    } catch (e) {
+      scriptProblem = scriptProblem ||
+        `The last visit's session cannot be read (${e.message || e})`;
+      return;
+    }
+    if (!bytes || bytes.length === 0) return;
+    if (script !== null || scriptProblem !== '') {
+      kolvaro.keptLeft = true;
+      return;
+    }
+    offer.hidden = false;
+    document.getElementById('continue').addEventListener('click', () => {
+      offer.hidden = true;
+      kept = bytes;
+      restart();
+    });
+    document.getElementById('afresh').addEventListener('click', () => {
+      offer.hidden = true;
+      canvas.focus();
+    });
+  }
 
   // The keyboard: everything typed outside the page's own controls.
   function forProgram(target) {
@@ -483,6 +548,7 @@
         kolvaro.why += ` (${helper})`;
       }
       script = await addressScript();
+      await offerKept();
       // Fresh for each build: a module takes its options object as its own.
       const options = () => ({
         kolvaroPage: page,

@@ -8,16 +8,19 @@
 // played, or with --verify compared with the picture.
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/program.h"
 #include "bin/command_line.h"
 #include "bin/doc_folder.h"
+#include "bin/history_run.h"
 #include "bin/poster_file.h"
 #include "bin/script_link.h"
 #include "bin/verify.h"
 #include "diagram/poster.h"
+#include "hosts/script/history_host.h"
 #include "hosts/script/script_host.h"
 #include "hosts/script/script_size.h"
 #include "os/file_error.h"
@@ -195,7 +198,7 @@ int main(int argc, char** argv) {
                  too_large ? cap.c_str() : "");
     return 1;
   }
-  kd::platform::Machine machine;
+  std::unique_ptr<kd::platform::Machine> machine;
   kd::Beschreibung record{};
   kd::RunOutcome outcome;
   try {
@@ -204,7 +207,9 @@ int main(int argc, char** argv) {
       std::printf("%s\n", kd::script_link(text, site).c_str());
       return 0;
     }
-    outcome = kd::RunProgramOn(machine, host, record);
+    // "back" and "forward" go to the checkpoints as the window's keys do.
+    kd::platform::HistoryHost history(host);
+    outcome = kd::RunWithHistory(machine, history, record);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s: %s: %s\n", kName, where.c_str(), e.what());
     return 1;
@@ -219,7 +224,7 @@ int main(int argc, char** argv) {
       // within the scripts' cap, which a picture holds whole (verify.cpp
       // checks that the two caps agree).
       if (poster_width == 0) {
-        kd::picture::write_png(png_path, kd::picture::capture(machine.fb), text);
+        kd::picture::write_png(png_path, kd::picture::capture(machine->fb), text);
       } else {
         kd::write_poster(png_path, record, poster, text);
         poster_written = true;

@@ -15,7 +15,10 @@
 #include <string>
 
 #include "app/program.h"
+#include "bin/history_run.h"
 #include "bin/screenshot.h"
+#include "hosts/script/hand_over_host.h"
+#include "hosts/script/history_host.h"
 #include "hosts/script/recording_host.h"
 #include "hosts/script/script_host.h"
 #include "hosts/script/script_size.h"
@@ -80,20 +83,30 @@ int main() {
     try {
       std::optional<kd::platform::ScriptHost> script;
       if (script_text) script.emplace(*script_text);
-      host.play(script ? &*script : nullptr);
-      machine = std::make_unique<kd::platform::Machine>();
+      // A kept session goes on in the page once replayed; any other script plays.
+      std::optional<kd::platform::HandOverHost> continued;
+      if (script && host.continues()) continued.emplace(*script, host);
+      host.play(script && !continued ? &*script : nullptr);
+      kd::platform::Host& input = continued ? static_cast<kd::platform::Host&>(*continued) : host;
       session.reset();
       session = std::make_unique<kd::platform::os::OutputStream>(kSessionPath);
       const std::string header = std::string("# A session of Kolvaro-Draw ") + KD_VERSION +
                                  " in a web page; replay it with kolvaro-replay FILE.\n";
       session->write(header);
       const std::uint64_t cap = session_cap(host);
-      kd::platform::RecordingHost recorder(host, *session, "the page's session",
+      kd::platform::RecordingHost recorder(input, *session, "the page's session",
                                            cap - header.size());
       recorder.on_full([&host, cap] { host.session_full(cap); });
+      // Back and forward as in the window; the page keeps the session of the
+      // way it is on after each checkpoint, for its next visit.
+      kd::platform::HistoryHost history(recorder, kd::platform::kMaxScriptBytes);
+      history.on_checkpoint([&] { host.keep_session(history.session()); });
       kd::Beschreibung record{};
-      const kd::RunOutcome outcome = kd::RunProgramOn(*machine, recorder, record);
+      const kd::RunOutcome outcome = kd::RunWithHistory(machine, history, record);
       recorder.finish();
+      if (outcome.status == 0 && !outcome.input_ran_out) {
+        host.keep_session(history.closed() ? history.session() : history.session_at_checkpoint());
+      }
       status = outcome.input_ran_out ? 2 : outcome.status;
       message = outcome.input_ran_out ? outcome.why
                 : outcome.status != 0 ? "no font could be registered"

@@ -8,7 +8,9 @@
 #include <stdexcept>
 
 #include "app/program.h"
+#include "bin/history_run.h"
 #include "bin/poster_file.h"
+#include "hosts/script/history_host.h"
 #include "hosts/script/script_host.h"
 #include "hosts/script/script_size.h"
 #include "os/program_name.h"
@@ -66,12 +68,14 @@ int verify_picture(const std::string& shown, const std::vector<unsigned char>& f
     return refuse(shown, e.what());
   }
 
-  auto machine = std::make_unique<platform::Machine>();
+  std::unique_ptr<platform::Machine> machine;
   Beschreibung record{};
   RunOutcome outcome;
   try {
+    // A session may step back and forward, as kolvaro-replay plays it.
     platform::ScriptHost host(session);
-    outcome = RunProgramOn(*machine, host, record);
+    platform::HistoryHost history(host);
+    outcome = RunWithHistory(machine, history, record);
   } catch (const std::exception& e) {
     return refuse(shown, std::string("its session: ") + e.what());
   }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "diagram/columns.h"
+#include "diagram/diagram_cache.h"
 #include "diagram/rows.h"
 #include "gfx/graphics.h"
 #include "input/mouse.h"
@@ -80,14 +81,30 @@ void Berechnung(Beschreibung& b, const DiagramOptions& options) {
   // it), so a recorded close replays on the same screen: this one before
   // the first column, then one after each.
   pump();
-  compute_columns(
-      ColumnJob{seeds, rows, platform::kScreenHeight, options.kernel, r}, diagram_threads(options),
-      [&](std::size_t c, ColumnRows&& set) {
-        set.each(
-            [&](int y) { gfx::setpixel(static_cast<short>(cols[c].x), static_cast<short>(y)); });
-        pump();
-      },
-      pump);
+  auto plot = [&](std::size_t c, const ColumnRows& set) {
+    set.each([&](int y) { gfx::setpixel(static_cast<short>(cols[c].x), static_cast<short>(y)); });
+    pump();
+  };
+  const DiagramCache::Key key = DiagramCache::key(b, options.kernel);
+  if (const std::vector<ColumnRows>* known =
+          options.cache != nullptr ? options.cache->find(key) : nullptr;
+      known != nullptr && known->size() == cols.size()) {
+    // The same columns, plotted with the same pumps between them.
+    for (std::size_t c = 0; c < cols.size(); ++c) plot(c, (*known)[c]);
+  } else {
+    std::vector<ColumnRows> kept;
+    if (options.cache != nullptr) kept.reserve(cols.size());
+    compute_columns(
+        ColumnJob{seeds, rows, platform::kScreenHeight, options.kernel, r},
+        diagram_threads(options),
+        [&](std::size_t c, ColumnRows&& set) {
+          if (options.cache != nullptr) kept.push_back(set);
+          plot(c, set);
+        },
+        pump);
+    // Only a whole diagram: a closed window has thrown before this.
+    if (options.cache != nullptr) options.cache->keep(key, std::move(kept));
+  }
   SetZgrSicht(1);
 }
 

@@ -5,10 +5,15 @@
 
 namespace kd {
 
+class DiagramCache;
+
 // How a diagram is computed; the pixels never depend on it.
 struct DiagramOptions {
   OrbitKernel kernel = orbit_fast_kernel;
   unsigned threads = 0;  // 0: one per core
+  // Diagrams computed before, plotted again without computing; none by
+  // default (a host that returns to checkpoints sets one).
+  DiagramCache* cache = nullptr;
 };
 
 // The options the menu's Berechnung(b) uses: the fast kernel on every core.

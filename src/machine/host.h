@@ -41,6 +41,8 @@ class Host {
   virtual void point_at(int /*x*/, int /*y*/) {}
   // A short line shown beside the program (the window's title); empty for none.
   virtual void set_status(const std::string& /*text*/) {}
+  // A short note shown for a moment (the window flashes it in its title).
+  virtual void note(const std::string& /*text*/) {}
 };
 
 // A host around another: passes on each call it does not take itself.
@@ -59,6 +61,7 @@ class HostWrapper : public Host {
   void idle(Machine& m, int wait_ms) override { inner_.idle(m, wait_ms); }
   void point_at(int x, int y) override { inner_.point_at(x, y); }
   void set_status(const std::string& text) override { inner_.set_status(text); }
+  void note(const std::string& text) override { inner_.note(text); }
 
  protected:
   Host& inner_;

@@ -7,7 +7,7 @@
 # KD_EMULATOR, when set, runs the programs (Wine for the Windows build).
 work=$(mktemp -d)
 export HOME="$work/home"
-unset XDG_CONFIG_HOME
+unset XDG_CONFIG_HOME XDG_STATE_HOME  # kept sessions go to $HOME/.local/state
 mkdir -p "$HOME"
 xvfb_pid="" wm_pid="" draw_pid=""
 e2e_cleanup() {

@@ -32,3 +32,4 @@ node "$here/session_test.mjs" build-web/site "$replay" "$work"
 node "$here/picture_test.mjs" build-web/site "$replay" "$work"
 node "$here/service_worker_test.mjs" build-web/site
 node "$here/workers_test.mjs" build-web/site
+node "$here/history_page_test.mjs" build-web/site "$replay" "$work"

@@ -65,6 +65,8 @@ milliseconds PacingHost::gap(const ScriptEvent& e) const {
   switch (e.kind) {
     case ScriptEvent::Kind::kKey:
     case ScriptEvent::Kind::kType:  // each character
+    case ScriptEvent::Kind::kBack:
+    case ScriptEvent::Kind::kForward:
       break;
     case ScriptEvent::Kind::kMove:
       ms = kMoveMs;
@@ -140,6 +142,10 @@ void PacingHost::deliver(Machine& m) {
   if (e.kind == ScriptEvent::Kind::kClose) {
     advance();
     throw ProgramExit("the lesson closed the window");
+  }
+  if (is_history_step(e)) {
+    advance();
+    throw_history_step(e);
   }
   if (e.kind == ScriptEvent::Kind::kMove) inner_.point_at(e.x, e.y);
   if (e.kind != ScriptEvent::Kind::kIdle) platform::deliver(m, host_event(e, typed_));

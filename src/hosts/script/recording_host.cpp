@@ -4,6 +4,7 @@
 
 #include "hosts/script/script_host.h"
 #include "machine/bios_keys.h"
+#include "machine/history_step.h"
 #include "machine/machine.h"
 #include "os/program_name.h"
 #include "text/printable.h"
@@ -41,7 +42,12 @@ std::string key_line(std::uint8_t ch, std::uint8_t scan) {
 
 RecordingHost::RecordingHost(Host& inner, os::OutputStream& out, std::string name,
                              std::uint64_t limit)
-    : HostWrapper(inner), out_(out), name_(std::move(name)), limit_(limit) {}
+    : RecordingHost(
+          inner, [&out](std::string_view bytes) { return out.write(bytes); }, std::move(name),
+          limit) {}
+
+RecordingHost::RecordingHost(Host& inner, Writer write, std::string name, std::uint64_t limit)
+    : HostWrapper(inner), write_(std::move(write)), name_(std::move(name)), limit_(limit) {}
 
 RecordingHost::~RecordingHost() {
   finish();
@@ -71,7 +77,7 @@ void RecordingHost::write_pending() {
     if (on_full_) on_full_();
   }
   if (ok_) {
-    const std::string why = out_.write(pending_);
+    const std::string why = write_(pending_);
     if (why.empty()) {
       written_ += pending_.size();
     } else {
@@ -124,6 +130,15 @@ void RecordingHost::forward(Machine& m, bool counts_when_idle, Call call) {
     line(busy_ ? "close " + std::to_string(m.fb.generation() - screen_at_input_) : "close");
     write_pending();
     throw;
+  } catch (const HistoryStep& step) {
+    // Where the user asked, so that the replay goes back or forward there.
+    write_changes(m, before);
+    if (history_steps_) {
+      write_waits();
+      line(step.script_line());
+    }
+    write_pending();
+    throw;
   }
   if (!write_changes(m, before) && counts_when_idle) ++idle_;
   write_pending();
@@ -144,6 +159,11 @@ void RecordingHost::pump(Machine& m, PumpReason reason) {
 void RecordingHost::wait(Machine& m) {
   note_input_pump(m);
   forward(m, false, [&] { inner_.wait(m); });
+}
+
+void RecordingHost::idle(Machine& m, int wait_ms) {
+  note_input_pump(m);
+  forward(m, false, [&] { inner_.idle(m, wait_ms); });
 }
 
 void RecordingHost::note_input_pump(const Machine& m) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "machine/host.h"
@@ -25,6 +26,9 @@ class RecordingHost : public HostWrapper {
   // recording stops before the pump whose lines would take the script past
   // that many bytes (0: no limit).
   RecordingHost(Host& inner, os::OutputStream& out, std::string name, std::uint64_t limit = 0);
+  // The same into write, which writes all of its bytes or returns the reason.
+  using Writer = std::function<std::string(std::string_view)>;
+  RecordingHost(Host& inner, Writer write, std::string name, std::uint64_t limit = 0);
   ~RecordingHost() override;
   RecordingHost(const RecordingHost&) = delete;
   RecordingHost& operator=(const RecordingHost&) = delete;
@@ -32,6 +36,8 @@ class RecordingHost : public HostWrapper {
   void start(Machine& m) override;
   void pump(Machine& m, PumpReason reason) override;
   void wait(Machine& m) override;
+  // Delivers nothing, but a close or a step of the host below is written.
+  void idle(Machine& m, int wait_ms) override;
 
   // Writes the waits not yet written.
   void finish();
@@ -41,6 +47,10 @@ class RecordingHost : public HostWrapper {
   bool full() const { return full_; }
   // Called once, when recording stops at the limit.
   void on_full(std::function<void()> f) { on_full_ = std::move(f); }
+  // Whether a "back" or "forward" of the host below is written where it
+  // came (by default it is); the history's own record of the branch leaves
+  // them out.
+  void write_history_steps(bool on) { history_steps_ = on; }
 
  private:
   // What a host can change in the machine.
@@ -61,7 +71,7 @@ class RecordingHost : public HostWrapper {
   // A pump that may deliver input: where a close during a computation is counted from.
   void note_input_pump(const Machine& m);
 
-  os::OutputStream& out_;
+  Writer write_;
   std::string name_;
   std::string pending_;     // whole lines not yet written
   std::uint64_t idle_ = 0;  // pumps that delivered nothing, not yet written
@@ -70,6 +80,7 @@ class RecordingHost : public HostWrapper {
   bool ok_ = true;
   bool full_ = false;
   std::function<void()> on_full_;
+  bool history_steps_ = true;
   bool busy_ = false;                  // in a computation's pump
   std::uint64_t screen_at_input_ = 0;  // the screen's count of changes at the last input pump
 };

@@ -7,6 +7,7 @@
 
 #include "hosts/script/script_reader.h"
 #include "machine/bios_keys.h"
+#include "machine/history_step.h"
 #include "machine/host_event.h"
 #include "machine/machine.h"
 #include "text/printable.h"
@@ -94,7 +95,17 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 }  // namespace
 
 bool is_input(const ScriptEvent& e) {
-  return e.kind != ScriptEvent::Kind::kIdle && e.kind != ScriptEvent::Kind::kClose;
+  return e.kind != ScriptEvent::Kind::kIdle && e.kind != ScriptEvent::Kind::kClose &&
+         !is_history_step(e);
+}
+
+bool is_history_step(const ScriptEvent& e) {
+  return e.kind == ScriptEvent::Kind::kBack || e.kind == ScriptEvent::Kind::kForward;
+}
+
+void throw_history_step(const ScriptEvent& e) {
+  throw HistoryStep(e.kind == ScriptEvent::Kind::kBack ? HistoryStep::Direction::kBack
+                                                       : HistoryStep::Direction::kForward);
 }
 
 bool closes_while_busy(const ScriptEvent& e, const Machine& m, std::uint64_t screen_at_input) {
@@ -211,6 +222,10 @@ void parse_line(std::string_view text, long line, bool utf16, std::vector<Script
       e.kind = ScriptEvent::Kind::kClose;
       if (w.size() == 2) e.screen_changes = number(w[1], line, 0, kMaxScreenChanges);
       events.push_back(e);
+    } else if (cmd == "back" || cmd == "forward") {
+      need(1);
+      e.kind = cmd == "back" ? ScriptEvent::Kind::kBack : ScriptEvent::Kind::kForward;
+      events.push_back(e);
     } else {
       fail(line, "unknown command " + quoted(cmd));
     }
@@ -258,6 +273,9 @@ void ScriptHost::deliver(Machine& m) {
       break;
     case ScriptEvent::Kind::kClose:
       throw ProgramExit("the script closed the window");
+    case ScriptEvent::Kind::kBack:
+    case ScriptEvent::Kind::kForward:
+      throw_history_step(e);
     default:
       platform::deliver(m, host_event(e, step));
   }

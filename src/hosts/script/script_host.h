@@ -18,7 +18,7 @@ namespace kd::platform {
 // one a pump (counted or kept as text, not expanded, so a script's memory
 // follows its length, never what its numbers say).
 struct ScriptEvent {
-  enum class Kind { kKey, kMove, kPress, kRelease, kIdle, kClose, kType };
+  enum class Kind { kKey, kMove, kPress, kRelease, kIdle, kClose, kType, kBack, kForward };
   Kind kind = Kind::kIdle;
   KeyStroke key;
   int x = 0, y = 0;
@@ -114,6 +114,10 @@ void parse_line(std::string_view text, long line, bool utf16, std::vector<Script
 
 // The keystroke that types byte c on a US keyboard, if any.
 std::optional<KeyStroke> typed_key(unsigned char c);
+
+// Whether e is "back" or "forward", and the step it asks the history for.
+bool is_history_step(const ScriptEvent& e);
+[[noreturn]] void throw_history_step(const ScriptEvent& e);
 
 // Whether e is input (a key, typing, move or button), and the event such a
 // step hands the machine; typed is how many of a text's characters went before.

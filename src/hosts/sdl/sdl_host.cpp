@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "hosts/sdl/sdl_keys.h"
+#include "machine/history_step.h"
 #include "machine/machine.h"
 #include "machine/palette.h"
 #include "os/signals.h"
@@ -47,6 +48,17 @@ std::vector<std::uint32_t> code_points(const char* s) {
   const std::size_t n = std::strlen(s);
   for (std::size_t i = 0; i < n;) out.push_back(next_code_point(s, n, i));
   return out;
+}
+
+// Ctrl+Z back, Ctrl+Y and Ctrl+Shift+Z forward, by the keys' labels in the
+// desktop's layout, as every editor has them.
+std::optional<HistoryStep::Direction> history_key(const SDL_Keysym& k) {
+  if ((k.mod & KMOD_CTRL) == 0 || (k.mod & (KMOD_ALT | KMOD_GUI)) != 0) return std::nullopt;
+  const bool shift = (k.mod & KMOD_SHIFT) != 0;
+  if (k.sym == SDLK_z)
+    return shift ? HistoryStep::Direction::kForward : HistoryStep::Direction::kBack;
+  if (k.sym == SDLK_y && !shift) return HistoryStep::Direction::kForward;
+  return std::nullopt;
 }
 
 }  // namespace
@@ -242,6 +254,11 @@ void SdlHost::take(const SDL_Event& e) {
         }
         return;
       }
+      if (std::optional<HistoryStep::Direction> step = history_key(k)) {
+        // Back and forward through the session: the history above takes it.
+        if (e.key.repeat == 0) throw HistoryStep(*step);
+        return;
+      }
       KeyTranslation t = translate_key(k.scancode, static_cast<Uint16>(k.mod));
       pending_scan_.reset();
       skip_text_ = false;
@@ -344,11 +361,25 @@ void SdlHost::wait(Machine& m) {
 
 void SdlHost::idle(Machine& m, int wait_ms) {
   end_if_hung_up();
-  poll();
+  // While a lesson plays or a step replays, Back and Forward are the
+  // user's input too, and forgotten with it.
+  auto poll_all = [&] {
+    while (true) {
+      try {
+        poll();
+        return;
+      } catch (const HistoryStep&) {
+      }
+    }
+  };
+  poll_all();
   SDL_Event e;
   if (wait_ms > 0 && SDL_WaitEventTimeout(&e, wait_ms) != 0) {
-    take(e);
-    poll();
+    try {
+      take(e);
+    } catch (const HistoryStep&) {
+    }
+    poll_all();
   }
   // A closed window has thrown by now; the rest is the user's, dropped.
   forget_input(m);

@@ -63,6 +63,7 @@ class SdlHost : public Host {
   void idle(Machine& m, int wait_ms) override;
   void point_at(int x, int y) override;
   void set_status(const std::string& text) override;
+  void note(const std::string& text) override { flash_title(text); }
 
  private:
   SdlHost() = default;

@@ -8,6 +8,7 @@
 
 #include "hosts/web/web_events.h"
 #include "hosts/web/web_keys.h"
+#include "machine/history_step.h"
 #include "machine/machine.h"
 #include "text/printable.h"
 
@@ -43,6 +44,11 @@ EM_JS(std::uint8_t*, kd_page_script, (int* size), {
 EM_JS(double, kd_page_session_cap, (), { return Module.kolvaroPage.sessionCap(); });
 EM_JS(void, kd_page_session_full, (double cap), { Module.kolvaroPage.sessionFull(cap); });
 // Gives the browser its turn: until an event arrives or max_ms pass (< 0: no limit).
+EM_JS(void, kd_page_note, (const char* text), { Module.kolvaroPage.note(UTF8ToString(text)); });
+EM_JS(int, kd_page_continues, (), { return Module.kolvaroPage.continues() ? 1 : 0; });
+EM_JS(void, kd_page_keep, (const std::uint8_t* script, int size), {
+  Module.kolvaroPage.keep(HEAPU8.slice(script, script + size));
+});
 EM_ASYNC_JS(void, kd_page_wait, (double max_ms), { await Module.kolvaroPage.waitEvent(max_ms); });
 // Gives the browser its turn and comes back at once (no timer clamping).
 EM_ASYNC_JS(void, kd_page_yield, (), { await Module.kolvaroPage.yieldNow(); });
@@ -190,8 +196,45 @@ void WebHost::sync_cursor(const Machine& m) {
   }
 }
 
+void WebHost::take_step() {
+  if (step_ == 0) return;
+  const bool back = step_ < 0;
+  step_ = 0;
+  throw HistoryStep(back ? HistoryStep::Direction::kBack : HistoryStep::Direction::kForward);
+}
+
+void WebHost::step_from_page(bool back) {
+  step_ = back ? -1 : 1;
+}
+
+bool WebHost::continues() const {
+  return kd_page_continues() != 0;
+}
+
+void WebHost::keep_session(const std::string& script) {
+  kd_page_keep(reinterpret_cast<const std::uint8_t*>(script.data()),
+               static_cast<int>(script.size()));
+}
+
+void WebHost::note(const std::string& text) {
+  kd_page_note(text.c_str());
+}
+
+void WebHost::set_status(const std::string& text) {
+  if (!text.empty()) kd_page_note(text.c_str());
+}
+
+void WebHost::idle(Machine& m, int /*wait_ms*/) {
+  if (restart_) throw ProgramExit("the page starts the program again");
+  fb_ = &m.fb;
+  g_events.clear();
+  step_ = 0;
+  maybe_yield();
+}
+
 void WebHost::pump(Machine& m, PumpReason reason) {
   if (restart_) throw ProgramExit("the page starts the program again");
+  take_step();
   note_pump(reason);
   if (script_ != nullptr) {
     g_events.clear();
@@ -224,6 +267,7 @@ void WebHost::wait(Machine& m) {
   sync_cursor(m);
   while (true) {
     if (restart_) throw ProgramExit("the page starts the program again");
+    take_step();
     // A blocking read takes whatever comes first.
     if (g_events.deliver_one(m, PumpReason::kMouse)) break;
     wait_for_page(-1);
@@ -242,6 +286,17 @@ void WebHost::finish(int status, const std::string& message) {
 }
 
 int WebHost::key_from_page(const char* code, std::uint32_t typed, int modifiers) {
+  // Ctrl+Z back, Ctrl+Y and Ctrl+Shift+Z forward, by the keys' labels, as
+  // in the window: the page's, never the program's.
+  if ((modifiers & 2) != 0 && (modifiers & (4 | 8)) == 0 &&
+      (typed == 'z' || typed == 'Z' || typed == 'y' || typed == 'Y')) {
+    const bool shift = (modifiers & 1) != 0;
+    const bool z = typed == 'z' || typed == 'Z';
+    if (z || !shift) {
+      step_from_page(z && !shift);
+      return static_cast<int>(KeyOwner::kScreenshot);  // the page's own key
+    }
+  }
   BrowserKey key;
   key.code = code;
   key.typed = typed;
@@ -286,6 +341,11 @@ EMSCRIPTEN_KEEPALIVE int kd_web_key(const char* code, std::uint32_t typed, int m
 
 EMSCRIPTEN_KEEPALIVE void kd_web_pointer(int x, int y, int buttons) {
   if (kd::platform::g_host != nullptr) kd::platform::g_host->pointer_from_page(x, y, buttons);
+}
+
+// The page's Back (1) and Forward (0) buttons.
+EMSCRIPTEN_KEEPALIVE void kd_web_step(int back) {
+  if (kd::platform::g_host != nullptr) kd::platform::g_host->step_from_page(back != 0);
 }
 
 EMSCRIPTEN_KEEPALIVE void kd_web_restart() {

@@ -45,6 +45,11 @@ class WebHost : public Host {
   void pump(Machine& m, PumpReason reason) override;
   void wait(Machine& m) override;
   void present(const Framebuffer& fb) override;
+  // While a kept session replays: the page gets its turn, its input is dropped.
+  void idle(Machine& m, int wait_ms) override;
+  // The page's status line.
+  void note(const std::string& text) override;
+  void set_status(const std::string& text) override;
 
   // A run begins: the script the page asks to play (its bytes as they
   // are), none for a run on the page's keyboard and mouse.
@@ -57,6 +62,12 @@ class WebHost : public Host {
   // asks to start again.
   void finish(int status, const std::string& message);
 
+  // Whether the page asks the next run to go on from its script (a kept
+  // session, replayed at once) rather than play it.
+  bool continues() const;
+  // Gives the page the session to keep (after each checkpoint).
+  void keep_session(const std::string& script);
+
   // The bytes the page wants the session kept to (0: any).
   std::uint64_t session_cap() const;
   // Tells the page the session stopped being recorded at cap bytes.
@@ -66,6 +77,8 @@ class WebHost : public Host {
   int key_from_page(const char* code, std::uint32_t typed, int modifiers);
   void pointer_from_page(int x, int y, int buttons);
   void restart_from_page();
+  // Back (or forward) asked by the page's button or key: taken at the next pump.
+  void step_from_page(bool back);
   // The current screen as PNG to the page, as a download or kept for it.
   void send_png(bool download);
   std::string session() const { return session_reader_ ? session_reader_() : std::string(); }
@@ -92,6 +105,9 @@ class WebHost : public Host {
   int busy_yields_ = 0;
   bool restart_ = false;
   int cursor_shown_ = -1;
+  int step_ = 0;  // a step the page asked for: -1 back, 1 forward
+  // Throws the step the page asked for, if any.
+  void take_step();
 };
 
 }  // namespace kd::platform
