@@ -343,10 +343,16 @@
   const kMaxScriptBytes = 64 << 20;
   // A server that never answers, or sends without end, must not keep the
   // page loading: the headers come within 30 s, the whole body within 5
-  // minutes and the cap. A test sets window.kolvaroFetchLimits to shorter
-  // times ({ headersMs, bodyMs }).
+  // minutes and the cap. A test asks for shorter times ({ headersMs,
+  // bodyMs }, as JSON) by the tab's sessionStorage, which every engine's
+  // driver can set before the page loads.
   function fetchLimits() {
-    const wish = window.kolvaroFetchLimits || {};
+    let wish = {};
+    try {
+      wish = JSON.parse(sessionStorage.getItem('kolvaro-draw-fetch-limits')) || {};
+    } catch (e) {
+      // No storage, or not JSON: the limits stand.
+    }
     return { headersMs: Number(wish.headersMs) || 30000, bodyMs: Number(wish.bodyMs) || 300000 };
   }
 

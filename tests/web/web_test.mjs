@@ -14,6 +14,7 @@ import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { serve, serveStatic } from './browser.mjs';
+import { serveStalling } from './stalling_server.mjs';
 import { kEngines, launch } from './engines.mjs';
 import { canvasIndexes, differing, fail, kDiagramMs, sameAsReplay } from './page_check.mjs';
 import { decodePng, decodePngRgba, indexesOfRgba, readPng } from './png.mjs';
@@ -45,6 +46,69 @@ async function waitState(tab, state, timeout = 60000) {
     const line = await tab.eval(() => document.getElementById('status').textContent).catch(() => '');
     fail(`${e.message}; the page says "${line}"`);
   }
+}
+
+// A script has played: the program ended it ('ended'), or it ran out while
+// the program waits and the program is the page's ('yours', status 2).
+async function waitPlayed(tab, timeout = kDiagramMs) {
+  await tab.waitFor(() => window.kolvaro && ['ended', 'yours'].includes(window.kolvaro.state),
+                    null, timeout, 'the script played');
+}
+
+// However fast the machine, the page gets its turns during a computation
+// and the screen fills as it goes: counted in columns, not in time. At
+// each of the page's turns this counts the diagram's columns that have
+// newly turned red on the canvas (the host shows the screen just before
+// it gives the page its turn), until the computation is done; the
+// largest count is the most columns the program drew without a turn.
+async function watchColumns(tab) {
+  await tab.eval(() => {
+    const ctx = document.getElementById('screen').getContext('2d');
+    const left = 2, width = 508, top = 1, height = 478;  // inside the diagram's frame
+    const drawn = new Uint8Array(width);
+    const watch = { steps: [], done: false };
+    window.kdColumns = watch;
+    let first = true;
+    const channel = new MessageChannel();
+    channel.port1.onmessage = () => {
+      const finished = window.kolvaro.timings.length > 0;
+      const d = ctx.getImageData(left, top, width, height).data;
+      let fresh = 0;
+      for (let x = 0; x < width; ++x) {
+        for (let y = 0; !drawn[x] && y < height; ++y) {
+          const i = (y * width + x) * 4;
+          if (d[i] === 0xAA && d[i + 1] === 0 && d[i + 2] === 0) {
+            drawn[x] = 1;
+            ++fresh;
+          }
+        }
+      }
+      // What was red before the diagram began is not the diagram's.
+      if (!first && fresh > 0) watch.steps.push(fresh);
+      first = false;
+      if (finished) watch.done = true;
+      else channel.port2.postMessage(0);
+    };
+    channel.port2.postMessage(0);
+  });
+}
+
+// The most columns a computation draws between two turns of the page
+// (kBusyPumpsPerTurn in src/hosts/web/web_host.cpp: one busy pump a column).
+const kColumnsPerTurn = 64;
+
+async function filledAsItWent(tab, label) {
+  await tab.waitFor(() => window.kdColumns && window.kdColumns.done, null, kDiagramMs,
+                    'the computation watched');
+  const steps = await tab.eval(() => window.kdColumns.steps);
+  const total = steps.reduce((a, b) => a + b, 0);
+  // (The observer must have seen the diagram: 500 columns.)
+  if (total < 400 || Math.max(...steps) > kColumnsPerTurn) {
+    fail(`${label}: the diagram's columns reached the canvas in steps of ${steps.join(' ')}; ` +
+         `at most ${kColumnsPerTurn} a turn of the page expected`);
+  }
+  console.log(`web test ${label}: the diagram reached the canvas in ${steps.length} steps of at ` +
+              `most ${Math.max(...steps)} columns`);
 }
 
 function noErrors(tab, what) {
@@ -156,11 +220,10 @@ async function interactive(browser, url, isolated) {
   await d.key('Tab');
   await d.key('Tab');
   await d.key('Tab');
+  await watchColumns(tab);
   await d.key('Enter', 'Return');
+  await filledAsItWent(tab, label);
   await check('typical');
-  // The browser had its turns during the computation: the screen filled as it went.
-  const turns = await tab.eval(() => window.kolvaro.yields[0].turns);
-  if (!(turns >= 2)) fail(`${label}: the page was shown ${turns} times during the diagram`);
 
   await d.point(435, 400);
   await d.down();
@@ -191,11 +254,12 @@ async function interactive(browser, url, isolated) {
   await tab.click('#again');
   await waitState(tab, 'running');
   if ((await tab.eval(() => window.kolvaro.runs)) !== 2) fail(`${label}: not started again`);
-  // A script played from the text area stops the running program first.
+  // A script played from the text area stops the running program first,
+  // and hands it over where it runs out.
   await tab.click('#replay summary');
   await tab.fill('#script', ranOut);
   await tab.click('#play');
-  await tab.waitFor(() => window.kolvaro.runs === 3 && window.kolvaro.state === 'ended');
+  await tab.waitFor(() => window.kolvaro.runs === 3 && window.kolvaro.state === 'yours');
   if ((await tab.eval(() => window.kolvaro.status)) !== 2) fail(`${label}: Play did not play`);
   // A malformed script is named under the screen, and nothing runs.
   await tab.fill('#script', 'key Return\nfrobnicate 3\n');
@@ -255,7 +319,7 @@ async function pixelRatios(browser, url) {
       const what = `ratio ${dpr}, ${viewport.width}x${viewport.height}`;
       const tab = await browser.tab({ ...viewport, deviceScaleFactor: dpr });
       await tab.goto(`${url}?script=scripts/golden-typical_after_diagram.script`);
-      await waitState(tab, 'ended', kDiagramMs);
+      await waitPlayed(tab);
       const box = await tab.box('#screen');
       const shot = decodePngRgba(await tab.page.screenshot(), what);
       const left = Math.round(box.x * dpr), top = Math.round(box.y * dpr);
@@ -283,7 +347,7 @@ async function pixelRatios(browser, url) {
 
 async function replayInPage(tab, url, scriptName, scriptText, wantStatus, label) {
   await tab.goto(`${url}?script=scripts/${scriptName}`);
-  await waitState(tab, 'ended', kDiagramMs);
+  await waitPlayed(tab);
   const k = await tab.eval(() => window.kolvaro);
   if (k.status !== wantStatus) fail(`${label} ${scriptName}: status ${k.status} (${k.message})`);
   const r = replayPng(scriptText, `page-${tab.engine}-${scriptName}`);
@@ -306,11 +370,35 @@ async function committedScripts(tab, url, label) {
     const line = await replayInPage(tab, url, name, text, status, label);
     if (name === 'ran_out.script') {
       const last = ranOut.trim().split('\n').pop().trim();
-      if (!line.includes('ran out') || !line.includes(last)) {
-        fail(`${label}: a script that runs out should say so with its last line; it says "${line}"`);
+      if (!/has played/.test(line) || !/is yours/.test(line) || !line.includes(`"${last}"`)) {
+        fail(`${label}: a script that runs out should hand over with its last line; it says "${line}"`);
       }
+      await handsOver(tab, label);
     }
   }
+}
+
+// A script that runs out hands the program over: the keyboard and the
+// mouse go on from its last screen, as if the script's input had been the
+// person's; "Start again" stays.
+async function handsOver(tab, label) {
+  if (await tab.eval(() => document.getElementById('again').hidden)) {
+    fail(`${label}: no "Start again" after the script handed over`);
+  }
+  const d = new Driver(tab);
+  await d.key('Enter', 'Return');
+  for (const t of ['500', '2']) {
+    await d.text(t);
+    await d.key('Enter', 'Return');
+  }
+  await d.point(567, 357);  // "Berechnen:"
+  await d.down();
+  await d.up();
+  await d.point(630, 470);
+  const r = replayPng(ranOut + d.script, `${tab.engine}-handed-over`);
+  if (r.status !== 2) fail(`the handed-over run should replay and wait: ${r.stderr}`);
+  await sameAsReplay(tab, r.png, `${label}: the program after the script handed over`, work);
+  if ((await tab.eval(() => window.kolvaro.state)) !== 'yours') fail(`${label}: the program stopped`);
 }
 
 // A script's bytes reach the program as they are, as kolvaro-replay reads
@@ -323,6 +411,9 @@ const kByteCases = [
   ['bom', Buffer.concat([Buffer.from([0xEF, 0xBB, 0xBF]), Buffer.from('key Return\ntype 2.8\n')])],
   ['broken-utf8', Buffer.from('key Return\ntype 2.\xff8\n', 'latin1')],
   ['long-last-line', Buffer.from(`key Return\ntype \x1b[31m${'9'.repeat(300)}\n`, 'latin1')],
+  // Out of input before the program's first turn of the page.
+  ['comment-only', Buffer.from('# only a comment\n')],
+  ['cr-only', Buffer.from('key Return\rtype 2.8\rkey Return\r')],
 ];
 
 async function scriptBytes(tab, url, label) {
@@ -333,15 +424,22 @@ async function scriptBytes(tab, url, label) {
     const r = spawnSync(replay, [scriptPath, '-o', path.join(work, `bytes-${name}.png`)],
                         { encoding: 'utf8' });
     await tab.goto(`${url}?script=scripts/bytes-${name}.script`);
-    await waitState(tab, 'ended', kDiagramMs);
+    await waitPlayed(tab);
     const k = await tab.eval(() => ({ status: window.kolvaro.status, message: window.kolvaro.message,
-                                      line: document.getElementById('status').textContent }));
+                                      line: document.getElementById('status').textContent,
+                                      again: document.getElementById('again').hidden }));
     if (k.status !== r.status) {
       fail(`${label} ${name}: the page ends with ${k.status} (${k.message}), kolvaro-replay ` +
            `with ${r.status} (${r.stderr.trim()})`);
     }
     if (k.status === 1 && !r.stderr.includes(k.message)) {
       fail(`${label} ${name}: the page says "${k.message}", kolvaro-replay "${r.stderr.trim()}"`);
+    }
+    // Run out: handed over with its last line, "Start again" offered.
+    if (k.status === 2 && (!/has played .*"[^"]*"\)\. The program is yours/.test(k.line) ||
+                           !r.stderr.includes(k.message) || k.again)) {
+      fail(`${label} ${name}: a script that ran out says "${k.line}" (kolvaro-replay ` +
+           `"${r.stderr.trim()}"), "Start again" ${k.again ? 'hidden' : 'shown'}`);
     }
     if (name === 'long-last-line' && !k.line.includes(`"type \\x1b[31m${'9'.repeat(30)}...`)) {
       fail(`${label} ${name}: the status line shows the last line as "${k.line}"`);
@@ -361,11 +459,72 @@ async function scriptBytes(tab, url, label) {
   }
 }
 
+// A script the page cannot have whole, in time and within the cap (what
+// kolvaro-replay reads, and with its words), is named under the screen and
+// the program starts on the keyboard and mouse, as for a 404; one of
+// exactly the cap plays. The time limits are shortened for the test
+// through the tab's sessionStorage.
+const kCap = 64 << 20;
+function capScripts() {
+  // Comment lines of 64 bytes after a shorter first one, then a key.
+  const tail = Buffer.from('key Return\n');
+  const rest = kCap - tail.length;
+  const first = Buffer.from(`#${' '.repeat(rest % 64 - 2)}\n`);
+  const lines = Buffer.alloc(rest - first.length, `#${' '.repeat(62)}\n`);
+  const at = Buffer.concat([first, lines, tail]);
+  if (at.length !== kCap) throw new Error(`the cap's script has ${at.length} bytes`);
+  writeFileSync(path.join(site, 'scripts', 'at-cap.script'), at);
+  writeFileSync(path.join(site, 'scripts', 'over-cap.script'), Buffer.concat([at, Buffer.from('\n')]));
+}
+
+async function stalledScripts(tab, label) {
+  const server = await serveStalling(site);
+  try {
+    const tooLarge = /could not be fetched: too large: scripts are read up to 64 MiB\. /;
+    const cases = [
+      ['stall/hang.script', /could not be fetched: no answer within 1 s\. /],
+      ['stall/trickle.script', /could not be fetched: not all of it came within 3 s\. /],
+      ['stall/claims.script', tooLarge],
+      ['stall/endless.script', tooLarge],
+      ['scripts/over-cap.script', tooLarge],
+    ];
+    await tab.goto(server.url);
+    await waitState(tab, 'running');
+    await tab.eval(() => sessionStorage.setItem('kolvaro-draw-fetch-limits',
+                                                '{"headersMs":1000,"bodyMs":3000}'));
+    for (const [name, says] of cases) {
+      await tab.goto(`${server.url}?script=${name}`);
+      await waitState(tab, 'running', 30000);
+      const line = await tab.eval(() => document.getElementById('status').textContent);
+      if (!says.test(line) || !/starts without it: the keyboard and the mouse/.test(line)) {
+        fail(`${label} ${name}: the page says "${line}"`);
+      }
+    }
+    const over = spawnSync(replay, [path.join(site, 'scripts', 'over-cap.script')], { encoding: 'utf8' });
+    if (over.status !== 1 || !/: too large: scripts are read up to 64 MiB$/m.test(over.stderr)) {
+      fail(`kolvaro-replay of a script past the cap: ${over.status} ${over.stderr}`);
+    }
+    // Exactly the cap: it plays, and hands over at the start-up query.
+    await tab.eval(() => sessionStorage.removeItem('kolvaro-draw-fetch-limits'));
+    await tab.goto(`${server.url}?script=scripts/at-cap.script`);
+    await waitPlayed(tab);
+    const k = await tab.eval(() => ({ state: window.kolvaro.state, box: document.getElementById('script').value }));
+    if (k.state !== 'yours' || k.box !== '') fail(`${label}: a script of the cap: ${JSON.stringify(k)}`);
+    const png = path.join(work, `${tab.engine}-at-cap.png`);
+    const r = spawnSync(replay, [path.join(site, 'scripts', 'at-cap.script'), '-o', png],
+                        { encoding: 'utf8' });
+    if (r.status !== 2) fail(`kolvaro-replay of a script of the cap: ${r.status} ${r.stderr}`);
+    await sameAsReplay(tab, png, `${label}: a script of the cap`, work);
+  } finally {
+    await server.stop();
+  }
+}
+
 // Every scripted golden screen, drawn in the page.
 async function goldenScreens(tab, url, label) {
   for (const name of goldenNames) {
     await tab.goto(`${url}?script=scripts/golden-${name}.script`);
-    await waitState(tab, 'ended', kDiagramMs);
+    await waitPlayed(tab);
     const n = differing(await canvasIndexes(tab),
                         readPng(path.join(goldens, name, 'screen.png')).indexes);
     if (n !== 0) fail(`${label} golden ${name}: the page differs from screen.png in ${n} pixels`);
@@ -433,6 +592,46 @@ async function staticHost(engine) {
   }
 }
 
+// Behind the service worker a stalled script is named as without it: the
+// worker answers the page at the response's headers (keeping the script
+// as it comes), never after the whole body, so a trickle is the page's
+// body limit, not its headers' limit.
+async function stalledBehindWorker(engine) {
+  const label = `${engine} behind the service worker`;
+  const browser = await launch(engine, { serviceWorkers: true });
+  const copy = mkdtempSync(path.join(tmpdir(), 'kd-web-stall-'));
+  let server = null;
+  try {
+    cpSync(site, copy, { recursive: true });
+    server = await serveStalling(copy);
+    const tab = await browser.tab({ width: 1300, height: 1010, serviceWorkers: true });
+    await tab.goto(server.url);
+    await waitState(tab, 'running');
+    const k = await tab.eval(() => ({ variant: window.kolvaro.variant, why: window.kolvaro.why,
+                                      controlled: !!navigator.serviceWorker.controller }));
+    if (!k.controlled || k.variant !== 'workers') {
+      fail(`${label}: the page runs ${k.variant} (${k.why}), controlled ${k.controlled}`);
+    }
+    await tab.eval(() => sessionStorage.setItem('kolvaro-draw-fetch-limits',
+                                                '{"headersMs":1000,"bodyMs":3000}'));
+    for (const [name, says] of [
+      ['stall/trickle.script', /could not be fetched: not all of it came within 3 s\. /],
+      ['stall/hang.script', /could not be fetched: no answer within 1 s\. /],
+    ]) {
+      await tab.goto(`${server.url}?script=${name}`);
+      await waitState(tab, 'running', 30000);
+      const line = await tab.eval(() => document.getElementById('status').textContent);
+      if (!says.test(line)) fail(`${label} ${name}: the page says "${line}"`);
+    }
+    await tab.close();
+    console.log(`web test ${label}: a stalled script is named in time, the program starts`);
+  } finally {
+    if (server) await server.stop();
+    await browser.close();
+    rmSync(copy, { recursive: true, force: true });
+  }
+}
+
 async function engineTests(engine, isolated, plain) {
   const t0 = Date.now();
   const browser = await launch(engine);
@@ -443,6 +642,7 @@ async function engineTests(engine, isolated, plain) {
       await committedScripts(tab, server.url, label);
       if (!on) await goldenScreens(tab, server.url, label);
       if (!on) await scriptBytes(tab, server.url, label);
+      if (!on) await stalledScripts(tab, label);
       await tab.close();
     }
     if (engine === 'chromium') {
@@ -453,6 +653,7 @@ async function engineTests(engine, isolated, plain) {
     await browser.close();
   }
   if (engine !== 'webkit') await staticHost(engine);
+  if (engine !== 'webkit') await stalledBehindWorker(engine);
   console.log(`web test ${engine}: typical run, zoom, screenshot, Ende and restart, ` +
               `${scripts.length} scripts and ${goldenNames.length} golden screens by ?script=, ` +
               `with and without isolation (${((Date.now() - t0) / 1000).toFixed(1)} s)`);
@@ -475,6 +676,7 @@ try {
   cpSync(siteArg, site, { recursive: true });
   mkdirSync(path.join(site, 'scripts'), { recursive: true });
   for (const [name, text] of scripts) writeFileSync(path.join(site, 'scripts', name), text);
+  capScripts();
   for (const name of goldenNames) {
     writeFileSync(path.join(site, 'scripts', `golden-${name}.script`),
                   readFileSync(path.join(goldens, name, 'input.script')));
