@@ -84,8 +84,10 @@ TEST(ScriptLink, InflatesBackToTheScriptsBytes) {
        {std::string(), std::string("key Return\ntype 2.8\nkey Return\n"),
         std::string("# Grüße, \xE2\x80\x94 UTF-8\r\nclick 567 357\n"),
         // Not UTF-8: Latin-1, a lone continuation byte, a NUL, a UTF-16 mark.
-        std::string("type 2.\xFF" "8\n# Gr\xFC\xDF" "e \x80\n") + std::string(1, '\0') +
-            "\xFF\xFEk\0",
+        std::string("type 2.\xFF"
+                    "8\n# Gr\xFC\xDF"
+                    "e \x80\n") +
+            std::string(1, '\0') + "\xFF\xFEk",
         long_script}) {
     const std::string link = script_link(script, "http://127.0.0.1:8640/");
     const std::string prefix = "http://127.0.0.1:8640/#script=";

@@ -139,7 +139,7 @@ await withSite(siteArg, async (browser, url) => {
   for (let i = 0; i < 24000; ++i) random.push(`# ${randomBytes(48).toString('base64')}`);
   const longPath = path.join(work, 'long-link.script');
   writeFileSync(longPath, `${random.join('\n')}\nkey Return\n`);
-  const long = spawnSync(replay, ['--link', longPath], { encoding: 'utf8' });
+  const long = spawnSync(replay, ['--link', longPath], { encoding: 'utf8', maxBuffer: 1 << 26 });
   if (long.status !== 1 || long.stdout !== '' ||
       !/: the link would have \d+ characters, and browsers open links of at most 1048572: share the script file instead/.test(long.stderr)) {
     fail(`--link of a script too long for a link: ${long.status} ${long.stderr}`);

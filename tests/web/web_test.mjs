@@ -166,12 +166,11 @@ async function screenshotFile(browser, tab, label) {
     const fresh = (existsSync(folder) ? readdirSync(folder) : [])
       .filter((n) => !before.has(n) && n.endsWith('.png'));
     if (fresh.length) {
-      // A finished download keeps its size.
-      const file = path.join(folder, fresh[0]);
-      const a = readFileSync(file);
-      await new Promise((resolve) => setTimeout(resolve, 200));
-      const b = readFileSync(file);
-      if (a.length > 0 && a.equals(b)) {
+      // A finished download is a whole PNG: it ends with the IEND chunk
+      // (whatever time the browser takes to write it).
+      const b = readFileSync(path.join(folder, fresh[0]));
+      const iend = Buffer.from([0, 0, 0, 0, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82]);
+      if (b.length > 8 + iend.length && b.subarray(b.length - iend.length).equals(iend)) {
         // WebKit shows a downloads bar that shrinks the viewport: the
         // screen moves once more before the next click lands on it.
         let box = JSON.stringify(await tab.box('#screen'));
@@ -481,20 +480,22 @@ async function stalledScripts(tab, label) {
   const server = await serveStalling(site);
   try {
     const tooLarge = /could not be fetched: too large: scripts are read up to 64 MiB\. /;
+    // Each limit short only where the case is to meet it: the others stay
+    // long enough for any machine (64 MiB to read, headers from here).
     const cases = [
-      ['stall/hang.script', /could not be fetched: no answer within 1 s\. /],
-      ['stall/trickle.script', /could not be fetched: not all of it came within 3 s\. /],
-      ['stall/claims.script', tooLarge],
-      ['stall/endless.script', tooLarge],
-      ['scripts/over-cap.script', tooLarge],
+      ['stall/hang.script', { headersMs: 1000 }, /could not be fetched: no answer within 1 s\. /],
+      ['stall/trickle.script', { bodyMs: 2000 }, /could not be fetched: not all of it came within 2 s\. /],
+      ['stall/claims.script', {}, tooLarge],
+      ['stall/endless.script', {}, tooLarge],
+      ['scripts/over-cap.script', {}, tooLarge],
     ];
     await tab.goto(server.url);
     await waitState(tab, 'running');
-    await tab.eval(() => sessionStorage.setItem('kolvaro-draw-fetch-limits',
-                                                '{"headersMs":1000,"bodyMs":3000}'));
-    for (const [name, says] of cases) {
+    for (const [name, limits, says] of cases) {
+      await tab.eval((l) => sessionStorage.setItem('kolvaro-draw-fetch-limits', l),
+                     JSON.stringify(limits));
       await tab.goto(`${server.url}?script=${name}`);
-      await waitState(tab, 'running', 30000);
+      await waitState(tab, 'running', kDiagramMs);
       const line = await tab.eval(() => document.getElementById('status').textContent);
       if (!says.test(line) || !/starts without it: the keyboard and the mouse/.test(line)) {
         fail(`${label} ${name}: the page says "${line}"`);
@@ -573,7 +574,7 @@ async function staticHost(engine) {
     server = await serveStatic(copy, server.port);
     await tab.goto(server.url);
     await waitState(tab, 'running');
-    await tab.waitFor(async () => (await caches.keys()).join() === 'kolvaro-draw-next', null, 30000,
+    await tab.waitFor(async () => (await caches.keys()).join() === 'kolvaro-draw-next', null, kDiagramMs,
                       'the next version\'s cache alone');
     await server.stop();
     await tab.goto(server.url);
@@ -612,14 +613,14 @@ async function stalledBehindWorker(engine) {
     if (!k.controlled || k.variant !== 'workers') {
       fail(`${label}: the page runs ${k.variant} (${k.why}), controlled ${k.controlled}`);
     }
-    await tab.eval(() => sessionStorage.setItem('kolvaro-draw-fetch-limits',
-                                                '{"headersMs":1000,"bodyMs":3000}'));
-    for (const [name, says] of [
-      ['stall/trickle.script', /could not be fetched: not all of it came within 3 s\. /],
-      ['stall/hang.script', /could not be fetched: no answer within 1 s\. /],
+    for (const [name, limits, says] of [
+      ['stall/trickle.script', { bodyMs: 2000 }, /could not be fetched: not all of it came within 2 s\. /],
+      ['stall/hang.script', { headersMs: 1000 }, /could not be fetched: no answer within 1 s\. /],
     ]) {
+      await tab.eval((l) => sessionStorage.setItem('kolvaro-draw-fetch-limits', l),
+                     JSON.stringify(limits));
       await tab.goto(`${server.url}?script=${name}`);
-      await waitState(tab, 'running', 30000);
+      await waitState(tab, 'running', kDiagramMs);
       const line = await tab.eval(() => document.getElementById('status').textContent);
       if (!says.test(line)) fail(`${label} ${name}: the page says "${line}"`);
     }
