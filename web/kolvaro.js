@@ -206,9 +206,11 @@
       say(`The session is too long to record further: "Save session" and "Copy link" keep ` +
           `its first ${size}; the program goes on. ${buildLine()}`);
     },
-    computed(ms, yieldedMs, turns) {
+    // longest: the most busy pumps (one a column, and the waits for the
+    // workers) between two of the browser's turns.
+    computed(ms, yieldedMs, turns, longest) {
       kolvaro.timings.push(ms);
-      kolvaro.yields.push({ ms: yieldedMs, turns });
+      kolvaro.yields.push({ ms: yieldedMs, turns, longest });
     },
     // The last line is cut and escaped by the program, as its own messages
     // show outside text.

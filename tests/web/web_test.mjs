@@ -56,59 +56,61 @@ async function waitPlayed(tab, timeout = kDiagramMs) {
 }
 
 // However fast the machine, the page gets its turns during a computation
-// and the screen fills as it goes: counted in columns, not in time. At
-// each of the page's turns this counts the diagram's columns that have
-// newly turned red on the canvas (the host shows the screen just before
-// it gives the page its turn), until the computation is done; the
-// largest count is the most columns the program drew without a turn.
+// and the screen fills as it goes: counted in columns, not in time. The
+// host reports the most busy pumps (one a column, and the waits for the
+// workers) between two of the browser's turns; and the page's side counts
+// the diagram's columns each showing of the screen brings (the host shows
+// the screen just before each turn it gives), until the computation is done.
 async function watchColumns(tab) {
   await tab.eval(() => {
     const ctx = document.getElementById('screen').getContext('2d');
-    const left = 2, width = 508, top = 1, height = 478;  // inside the diagram's frame
-    const drawn = new Uint8Array(width);
+    const left = 2, right = 510, top = 1, bottom = 479;  // inside the diagram's frame
+    const drawn = new Uint8Array(640);
     const watch = { steps: [], done: false };
     window.kdColumns = watch;
-    let first = true;
-    const channel = new MessageChannel();
-    channel.port1.onmessage = () => {
-      const finished = window.kolvaro.timings.length > 0;
-      const d = ctx.getImageData(left, top, width, height).data;
+    const isRed = (d, i) => d[i] === 0xAA && d[i + 1] === 0 && d[i + 2] === 0;
+    // What is red before the diagram begins is not the diagram's.
+    const before = ctx.getImageData(0, 0, 640, 480).data;
+    for (let x = left; x < right; ++x) {
+      for (let y = top; !drawn[x] && y < bottom; ++y) if (isRed(before, (y * 640 + x) * 4)) drawn[x] = 1;
+    }
+    const put = ctx.putImageData.bind(ctx);
+    ctx.putImageData = (image, x0, y0) => {
+      put(image, x0, y0);
+      if (watch.done) return;
       let fresh = 0;
-      for (let x = 0; x < width; ++x) {
-        for (let y = 0; !drawn[x] && y < height; ++y) {
-          const i = (y * width + x) * 4;
-          if (d[i] === 0xAA && d[i + 1] === 0 && d[i + 2] === 0) {
+      for (let x = Math.max(left, x0); x < Math.min(right, x0 + image.width); ++x) {
+        for (let y = Math.max(top, y0); !drawn[x] && y < Math.min(bottom, y0 + image.height); ++y) {
+          if (isRed(image.data, ((y - y0) * image.width + x - x0) * 4)) {
             drawn[x] = 1;
             ++fresh;
           }
         }
       }
-      // What was red before the diagram began is not the diagram's.
-      if (!first && fresh > 0) watch.steps.push(fresh);
-      first = false;
-      if (finished) watch.done = true;
-      else channel.port2.postMessage(0);
+      if (fresh > 0) watch.steps.push(fresh);
+      // The showing after the computation's end brings its last stretch.
+      if (window.kolvaro.timings.length > 0) watch.done = true;
     };
-    channel.port2.postMessage(0);
   });
 }
 
 // The most columns a computation draws between two turns of the page
-// (kBusyPumpsPerTurn in src/hosts/web/web_host.cpp: one busy pump a column).
+// (kBusyPumpsPerTurn in src/hosts/web/web_host.cpp).
 const kColumnsPerTurn = 64;
 
 async function filledAsItWent(tab, label) {
   await tab.waitFor(() => window.kdColumns && window.kdColumns.done, null, kDiagramMs,
                     'the computation watched');
-  const steps = await tab.eval(() => window.kdColumns.steps);
+  const { steps, longest } = await tab.eval(() => ({ steps: window.kdColumns.steps,
+                                                     longest: window.kolvaro.yields[0].longest }));
   const total = steps.reduce((a, b) => a + b, 0);
-  // (The observer must have seen the diagram: 500 columns.)
-  if (total < 400 || Math.max(...steps) > kColumnsPerTurn) {
-    fail(`${label}: the diagram's columns reached the canvas in steps of ${steps.join(' ')}; ` +
-         `at most ${kColumnsPerTurn} a turn of the page expected`);
+  // (The watch must have seen the diagram: 500 columns.)
+  if (total < 400 || Math.max(...steps) > kColumnsPerTurn || !(longest <= kColumnsPerTurn)) {
+    fail(`${label}: the diagram's columns reached the canvas in steps of ${steps.join(' ')}, ` +
+         `${longest} busy pumps without a turn of the page; at most ${kColumnsPerTurn} expected`);
   }
   console.log(`web test ${label}: the diagram reached the canvas in ${steps.length} steps of at ` +
-              `most ${Math.max(...steps)} columns`);
+              `most ${Math.max(...steps)} columns, at most ${longest} busy pumps between turns`);
 }
 
 function noErrors(tab, what) {

@@ -2,6 +2,7 @@
 
 #include <emscripten.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <stdexcept>
 #include <string_view>
@@ -18,8 +19,8 @@ EM_JS(void, kd_page_show, (const std::uint8_t* rgba, int x, int y, int width, in
   Module.kolvaroPage.show(HEAPU8.slice(rgba, rgba + width * height * 4), x, y, width, height);
 });
 EM_JS(void, kd_page_cursor, (int visible), { Module.kolvaroPage.cursor(visible != 0); });
-EM_JS(void, kd_page_computed, (double ms, double yielded_ms, int yields), {
-  Module.kolvaroPage.computed(ms, yielded_ms, yields);
+EM_JS(void, kd_page_computed, (double ms, double yielded_ms, int yields, int longest_run), {
+  Module.kolvaroPage.computed(ms, yielded_ms, yields, longest_run);
 });
 // The last line comes with the notice: the page may not hold the module
 // yet (a script can run out before the program's first turn).
@@ -148,6 +149,7 @@ void WebHost::present(const Framebuffer& fb) {
 void WebHost::maybe_yield() {
   const double now = emscripten_get_now();
   if (now - last_yield_ms_ < kFrameMs && busy_pumps_since_turn_ < kBusyPumpsPerTurn) return;
+  longest_busy_run_ = std::max(longest_busy_run_, busy_pumps_since_turn_);
   busy_pumps_since_turn_ = 0;
   show(true);
   kd_page_yield();
@@ -183,12 +185,16 @@ void WebHost::note_pump(PumpReason reason) {
       busy_since_ms_ = last_input_pump_ms_;
       busy_yielded_ms_ = 0;
       busy_yields_ = 0;
+      busy_pumps_since_turn_ = 1;
+      longest_busy_run_ = 0;
     }
     last_busy_ms_ = now;
     return;
   }
   if (busy_since_ms_ >= 0) {
-    kd_page_computed(last_busy_ms_ - busy_since_ms_, busy_yielded_ms_, busy_yields_);
+    // (The pumps since the last turn, the computation's last stretch, count too.)
+    kd_page_computed(last_busy_ms_ - busy_since_ms_, busy_yielded_ms_, busy_yields_,
+                     std::max(longest_busy_run_, busy_pumps_since_turn_));
     busy_since_ms_ = -1;
   }
   last_input_pump_ms_ = now;

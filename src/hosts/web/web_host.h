@@ -97,7 +97,10 @@ class WebHost : public Host {
   double busy_since_ms_ = -1, last_input_pump_ms_ = 0, last_busy_ms_ = 0;
   double busy_yielded_ms_ = 0;
   int busy_yields_ = 0;
+  // Busy pumps since the page's last turn, and the most between two turns
+  // during this computation.
   int busy_pumps_since_turn_ = 0;
+  int longest_busy_run_ = 0;
   bool restart_ = false;
   int cursor_shown_ = -1;
 };
