@@ -272,6 +272,12 @@ await withSite(siteArg, async (browser, url) => {
   const afterTap = replayPng(replay, work, `${values}move 567 357\npress left\nrelease left\n`, 'tapped');
   if (afterTap.status !== 2) fail(`the tapped diagram should replay and wait: ${afterTap.stderr}`);
   await sameAsReplay(playwrightView(tapped), afterTap.png, 'a tap after a link handed over', work);
+  // The run's session holds the script's input and the person's after it.
+  const handedSession = await tapped.evaluate(() => window.kolvaroSessionScript());
+  const replayed = replayPng(replay, work, handedSession, 'handed-session');
+  if (replayed.status !== 2 || !readFileSync(replayed.png).equals(readFileSync(afterTap.png))) {
+    fail(`the session of a handed-over run does not replay to its screen: ${replayed.stderr}`);
+  }
   if (tapErrors.length) fail(`after the hand-over: console errors: ${tapErrors.join(' | ')}`);
   await touch.close();
 
