@@ -381,6 +381,7 @@
                                     `no answer within ${seconds(limits.headersMs)}`);
       if (!response.ok) throw failed(`HTTP ${response.status}`);
       const tooLarge = failed(`too large: scripts are read up to ${kMaxScriptBytes >> 20} MiB`);
+      if (!response.body) return new Uint8Array(0);
       const declared = Number(response.headers.get('Content-Length'));
       if (declared > kMaxScriptBytes) throw tooLarge;
       let whole = declared > 0 ? new Uint8Array(declared) : null;

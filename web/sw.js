@@ -58,6 +58,7 @@ function isolated(response) {
 const kMaxKeptBytes = 64 << 20;
 const kKeepMs = 300000;  // the page's own limit for a script's body
 async function keep(cache, request, response) {
+  if (!response.body) return;
   const reader = response.body.getReader();
   const parts = [];
   let size = 0;

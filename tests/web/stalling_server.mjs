@@ -45,14 +45,13 @@ export function serveStalling(folder) {
       return;
     }
     const file = path.join(folder, path.normalize(name).replace(/^(\.\.[/\\])+/, ''));
-    let stat = null;
+    let folderAsked = false;
     try {
-      stat = statSync(file);
-      if (stat.isDirectory()) return serveFile(path.join(file, 'index.html'));
+      folderAsked = statSync(file).isDirectory();
     } catch {
-      // Not there: 404 below.
+      // Not there: a 404 below.
     }
-    return serveFile(file);
+    return serveFile(folderAsked ? path.join(file, 'index.html') : file);
     function serveFile(f) {
       try {
         const size = statSync(f).size;
