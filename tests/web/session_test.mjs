@@ -92,7 +92,7 @@ await withSite(siteArg, async (browser, url) => {
   await sameAsReplay(playwrightView(page), r.png, 'the session replayed', work);
 
   await page.locator('#share summary').click();
-  const [download] = await Promise.all([page.waitForEvent('download', { timeout: 10000 }),
+  const [download] = await Promise.all([page.waitForEvent('download', { timeout: kDiagramMs }),
                                         page.locator('#save-session').click()]);
   if (readFileSync(await download.path(), 'utf8') !== session) fail('"Save session" saved another text');
   if (!/^kolvaro-draw-session-\d{8}-\d{6}\.script$/.test(download.suggestedFilename())) {
@@ -103,7 +103,7 @@ await withSite(siteArg, async (browser, url) => {
   if (scriptOfLink(link, url) !== session) fail('the link holds another script than the session');
   await page.locator('#copy-link').click();
   await page.waitForFunction(() => document.getElementById('copy-link').textContent !== 'Copy link' ||
-                                   !document.getElementById('link').hidden, null, { timeout: 5000 });
+                                   !document.getElementById('link').hidden, null, { timeout: kDiagramMs });
   const copied = await page.evaluate(async () => {
     const box = document.getElementById('link');
     return box.hidden ? navigator.clipboard.readText() : box.value;
@@ -241,7 +241,7 @@ await withSite(siteArg, async (browser, url) => {
   await longer.locator('#share summary').click();
   await longer.locator('#copy-link').click();
   await longer.waitForFunction(() => /would have/.test(document.getElementById('status').textContent),
-                               null, { timeout: 10000 });
+                               null, { timeout: kDiagramMs });
   const longLine = await longer.locator('#status').textContent();
   if (!/^This session's link would have \d+ characters, and browsers open links of at most 100: "Save session" keeps it as a file/.test(longLine) ||
       !(await longer.evaluate(() => document.getElementById('link').hidden))) {

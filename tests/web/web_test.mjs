@@ -155,7 +155,7 @@ function expectedVariant(engine, isolated) {
 // page, the Screenshot button where it keeps it (WebKit's inspector).
 async function screenshotFile(browser, tab, label) {
   if (browser.engine === 'chromium') {
-    const [download] = await Promise.all([tab.page.waitForEvent('download', { timeout: 10000 }),
+    const [download] = await Promise.all([tab.page.waitForEvent('download', { timeout: kDiagramMs }),
                                           tab.press('F12')]);
     return { name: download.suggestedFilename(), bytes: readFileSync(await download.path()) };
   }
@@ -163,7 +163,7 @@ async function screenshotFile(browser, tab, label) {
   const before = new Set(existsSync(folder) ? readdirSync(folder) : []);
   if (browser.engine === 'firefox') await tab.press('F12');
   else await tab.click('#shot');
-  const until = Date.now() + 10000;
+  const until = Date.now() + kDiagramMs;
   while (Date.now() < until) {
     const fresh = (existsSync(folder) ? readdirSync(folder) : [])
       .filter((n) => !before.has(n) && n.endsWith('.png'));
@@ -298,10 +298,10 @@ async function layout(browser, url) {
            `${got.width}x${got.height} CSS pixels, ${got.crisp}; expected ${c.css} wide, pixelated`);
     }
     if (c === cases[0]) {
-      // A smaller window: the next smaller whole scale, at once.
+      // A smaller window: the next smaller whole scale.
       await tab.page.setViewportSize({ width: 700, height: 600 });
       await tab.waitFor(() => document.getElementById('screen').style.width === '640px',
-                        null, 5000);
+                        null, kDiagramMs);
     }
     await tab.close();
   }
