@@ -82,7 +82,13 @@ TEST(ScriptLink, InflatesBackToTheScriptsBytes) {
     long_script += "move " + std::to_string(i % 640) + " 100\nwait 7\n";
   for (const std::string& script :
        {std::string(), std::string("key Return\ntype 2.8\nkey Return\n"),
-        std::string("# Grüße, \xE2\x80\x94 UTF-8\r\nclick 567 357\n"), long_script}) {
+        std::string("# Grüße, \xE2\x80\x94 UTF-8\r\nclick 567 357\n"),
+        // Not UTF-8: Latin-1, a lone continuation byte, a NUL, a UTF-16 mark.
+        std::string("type 2.\xFF"
+                    "8\n# Gr\xFC\xDF"
+                    "e \x80\n") +
+            std::string(1, '\0') + "\xFF\xFEk",
+        long_script}) {
     const std::string link = script_link(script, "http://127.0.0.1:8640/");
     const std::string prefix = "http://127.0.0.1:8640/#script=";
     ASSERT_EQ(link.substr(0, prefix.size()), prefix);
@@ -101,6 +107,15 @@ TEST(ScriptLink, ReplacesAFragmentTheSiteHas) {
                 .rfind("https://a.example/x/index.html#script=", 0),
             0u);
   EXPECT_EQ(script_link("", kDefaultSite).rfind(kDefaultSite, 0), 0u);
+}
+
+TEST(ScriptLink, IsTooLongOnlyPastWhatBrowsersOpen) {
+  const std::string site = "http://127.0.0.1:8640/#script=";
+  EXPECT_EQ(link_too_long(site + std::string(kMaxLinkChars - site.size(), 'A')), "");
+  const std::string why = link_too_long(site + std::string(kMaxLinkChars - site.size() + 1, 'A'));
+  EXPECT_NE(why.find("would have 1048573 characters"), std::string::npos) << why;
+  EXPECT_NE(why.find("at most 1048572"), std::string::npos) << why;
+  EXPECT_NE(why.find("share the script file instead"), std::string::npos) << why;
 }
 
 }  // namespace

@@ -39,7 +39,9 @@
   const kolvaro = {
     variant: noWorkers === '' ? 'workers' : 'single-thread',
     why: noWorkers,    // why the page runs on one thread, '' on workers
-    state: 'loading',  // loading, running, ended
+    // loading, running, ended; yours once a script has played to its end
+    // and the program goes on with the page's keyboard and mouse
+    state: 'loading',
     status: null,      // 0 ended by the program, 2 a script ran out, 1 an error
     message: '',
     runs: 0,
@@ -55,6 +57,10 @@
   let script = null;  // the bytes a run plays, or null for the keyboard and mouse
   let kept = null;          // a kept session the next run goes on from, once
   let continuing = false;   // whether this run does
+  // The text the "Play a script" box was given for those bytes: Play plays
+  // the bytes themselves while the box still holds it (a text shown is
+  // not always the bytes: broken UTF-8).
+  let scriptShown = null;
   let waiter = null;
   // Why the script the address names is not played ('' when it is): the
   // program starts on the keyboard and mouse instead, and its first run says why.
@@ -222,21 +228,21 @@
       say(`The session is too long to record further: "Save session" and "Copy link" keep ` +
           `its first ${size}; the program goes on. ${buildLine()}`);
     },
-    computed(ms, yieldedMs, turns) {
+    // longest: the most busy pumps (one a column, and the waits for the
+    // workers) between two of the browser's turns.
+    computed(ms, yieldedMs, turns, longest) {
       kolvaro.timings.push(ms);
-      kolvaro.yields.push({ ms: yieldedMs, turns });
+      kolvaro.yields.push({ ms: yieldedMs, turns, longest });
     },
-    ended(status, message) {
+    // The last line is cut and escaped by the program, as its own messages
+    // show outside text.
+    ended(status, message, last) {
       kolvaro.state = 'ended';
       kolvaro.status = status;
       kolvaro.message = message;
       if (status === 0) {
         say('Kolvaro-Draw has ended ("Ende:").');
       } else if (status === 2) {
-        const m = /after line (\d+)/.exec(message);
-        // Cut and escaped by the program, as its own messages show outside text.
-        const last = m && script !== null
-          ? module.ccall('kd_web_script_line', 'string', ['number'], [Number(m[1])]) : '';
         say(`The script ran out: ${message}. Its last line: "${last}". ` +
             'The screen is the last one it reached.');
       } else {
@@ -244,6 +250,18 @@
       }
       againButton.hidden = false;
       historyButtons.hidden = true;
+    },
+    // The script has played to its end while the program waits for input:
+    // the program is the person's from the screen it reached.
+    handedOver(message, last) {
+      kolvaro.state = 'yours';
+      kolvaro.status = 2;
+      kolvaro.message = message;
+      say(`The script has played (${message.replace(/: the program waits.*$/, '')}, ` +
+          `"${last}"). The program is yours now: the keyboard, the mouse and touch go on ` +
+          `from this screen. ${buildLine()}`);
+      againButton.hidden = false;
+      canvas.focus();
     },
     png(bytes, name, toFile) {
       if (toFile) {
@@ -262,9 +280,32 @@
   }
   againButton.addEventListener('click', restart);
   playButton.addEventListener('click', () => {
-    script = scriptBox.value.trim() === '' ? null : new TextEncoder().encode(scriptBox.value);
+    if (script === null || scriptBox.value !== scriptShown) {
+      script = scriptBox.value.trim() === '' ? null : new TextEncoder().encode(scriptBox.value);
+      scriptShown = scriptBox.value;
+    }
     restart();
   });
+
+  // A script's text in the "Play a script" box; one of megabytes is not
+  // shown (the page would hold it twice more), Start again plays it.
+  const kShownBytes = 1 << 20;
+  function showScript(bytes) {
+    if (bytes.length <= kShownBytes) {
+      scriptBox.value = new TextDecoder().decode(bytes);
+    } else {
+      scriptBox.value = '';
+      scriptBox.placeholder = `(The address's script, ${(bytes.length / (1 << 20)).toFixed(1)} ` +
+                              'MiB, is too long to show here; "Start again" plays it again.)';
+    }
+    scriptShown = scriptBox.value;
+  }
+  // A link opened in this very tab (web/session.js): its bytes play at once.
+  window.kolvaroPlayBytes = (bytes) => {
+    script = bytes;
+    showScript(bytes);
+    restart();
+  };
   shotButton.addEventListener('click', screenshot);
 
   // Back and Forward, as Ctrl+Z and Ctrl+Y: buttons that leave the focus
@@ -381,21 +422,82 @@
     return chars.length > 40 ? `${escaped}...` : escaped;
   }
 
-  // A script's bytes as the file holds them: the program reads them as
-  // kolvaro-replay does (a byte-order mark, a NUL byte, broken UTF-8).
-  async function loadScript(url) {
-    const failed = (why) => new Error(`The script ${shown(url)} could not be fetched: ${why}`);
-    let response;
+  // What kolvaro-replay reads (kMaxScriptBytes, src/hosts/script/script_size.h).
+  const kMaxScriptBytes = 64 << 20;
+  // A server that never answers, or sends without end, must not keep the
+  // page loading: the headers come within 30 s, the whole body within 5
+  // minutes and the cap. A test asks for shorter times ({ headersMs,
+  // bodyMs }, as JSON) by the tab's sessionStorage, which every engine's
+  // driver can set before the page loads.
+  function fetchLimits() {
+    let wish = {};
     try {
-      response = await fetch(url);
+      wish = JSON.parse(sessionStorage.getItem('kolvaro-draw-fetch-limits')) || {};
     } catch (e) {
-      throw failed(e.message || e);
+      // No storage, or not JSON: the limits stand.
     }
-    if (!response.ok) throw failed(`HTTP ${response.status}`);
+    return { headersMs: Number(wish.headersMs) || 30000, bodyMs: Number(wish.bodyMs) || 300000 };
+  }
+
+  // A script's bytes as the file holds them: the program reads them as
+  // kolvaro-replay does (a byte-order mark, a NUL byte, broken UTF-8). They
+  // are read as they come, into one array where the server says their
+  // length, and never past the cap.
+  async function loadScript(url) {
+    class Failed extends Error {}
+    const failed = (why) => new Failed(`The script ${shown(url)} could not be fetched: ${why}`);
+    const limits = fetchLimits();
+    const controller = new AbortController();
+    const within = (promise, until, why) => {
+      let timer = 0;
+      const late = new Promise((resolve, reject) => {
+        timer = setTimeout(() => reject(failed(why)), Math.max(0, until - Date.now()));
+      });
+      return Promise.race([promise, late]).finally(() => clearTimeout(timer));
+    };
+    const seconds = (ms) => `${Math.round(ms / 100) / 10} s`;
     try {
-      return new Uint8Array(await response.arrayBuffer());
+      const response = await within(fetch(url, { signal: controller.signal }),
+                                    Date.now() + limits.headersMs,
+                                    `no answer within ${seconds(limits.headersMs)}`);
+      if (!response.ok) throw failed(`HTTP ${response.status}`);
+      const tooLarge = failed(`too large: scripts are read up to ${kMaxScriptBytes >> 20} MiB`);
+      if (!response.body) return new Uint8Array(0);
+      const declared = Number(response.headers.get('Content-Length'));
+      if (declared > kMaxScriptBytes) throw tooLarge;
+      let whole = declared > 0 ? new Uint8Array(declared) : null;
+      const parts = [];
+      let size = 0;
+      const reader = response.body.getReader();
+      const until = Date.now() + limits.bodyMs;
+      for (;;) {
+        const { done, value } = await within(reader.read(), until,
+                                             `not all of it came within ${seconds(limits.bodyMs)}`);
+        if (done) break;
+        if (size + value.length > kMaxScriptBytes) throw tooLarge;
+        if (whole && size + value.length <= whole.length) {
+          whole.set(value, size);
+        } else {
+          if (whole) parts.push(whole.subarray(0, size));
+          whole = null;
+          parts.push(value);
+        }
+        size += value.length;
+      }
+      if (whole) return size === whole.length ? whole : whole.slice(0, size);
+      const bytes = new Uint8Array(size);
+      let at = 0;
+      for (let i = 0; i < parts.length; ++i) {
+        bytes.set(parts[i], at);
+        at += parts[i].length;
+        parts[i] = null;
+      }
+      return bytes;
     } catch (e) {
-      throw failed(e.message || e);
+      throw e instanceof Failed ? e : failed(e.message || e);
+    } finally {
+      // Whatever is still coming is not wanted (a no-op once it has all come).
+      controller.abort();
     }
   }
 
@@ -403,16 +505,14 @@
   // cannot be had is named, and the program starts on the keyboard and mouse.
   async function addressScript() {
     try {
+      let bytes = null;
       if (window.kolvaroLink && window.kolvaroLink.isLink(location.hash)) {
-        const text = await window.kolvaroLink.scriptOf(location.hash);
-        scriptBox.value = text;
-        return new TextEncoder().encode(text);
+        bytes = await window.kolvaroLink.scriptOf(location.hash);
+      } else if (params.has('script')) {
+        bytes = await loadScript(params.get('script'));
       }
-      if (params.has('script')) {
-        const bytes = await loadScript(params.get('script'));
-        scriptBox.value = new TextDecoder().decode(bytes);
-        return bytes;
-      }
+      if (bytes !== null) showScript(bytes);
+      return bytes;
     } catch (e) {
       scriptProblem = String(e.message || e);
     }

@@ -4,7 +4,8 @@
 // the page's address with #script= and the script as base64url (RFC 4648
 // section 5, no padding) of its raw DEFLATE stream (RFC 1951), which
 // kolvaro-replay --link makes as well. Opening such a link plays it, as
-// ?script= does.
+// ?script= does. A script is bytes, as kolvaro-replay reads them: a link
+// holds them as they are, UTF-8 or not.
 'use strict';
 
 (() => {
@@ -12,6 +13,13 @@
   // A link cannot make the page hold more than this: what kolvaro-replay
   // reads, and what a session is kept to.
   const kMaxScriptBytes = 64 << 20;
+  // The longest link every engine opens (Firefox's; Chromium and WebKit
+  // open longer ones), as kolvaro-replay --link has it (kMaxLinkChars in
+  // src/bin/script_link.h). A test sets window.kolvaroLinkLimit lower.
+  const kMaxLinkChars = 1048572;
+  function linkLimit() {
+    return Number(window.kolvaroLinkLimit) || kMaxLinkChars;
+  }
 
   function toBase64url(bytes) {
     let s = '';
@@ -70,7 +78,7 @@
     return hash.startsWith(kPrefix);
   }
 
-  // The link's script, or an error that says what is wrong with it.
+  // The link's script as bytes, or an error that says what is wrong with it.
   async function scriptOf(hash) {
     const damaged = (why) => new Error(`The link's script is damaged: ${why}`);
     let packed;
@@ -79,22 +87,25 @@
     } catch (e) {
       throw damaged('it is not base64url');
     }
-    let bytes;
     try {
-      bytes = await inflate(packed);
+      return await inflate(packed);
     } catch (e) {
       if (e instanceof TooLong) throw e;
       throw damaged(`its compressed data is not valid (${String(e.message || e).replace(/\.$/, '')})`);
     }
-    try {
-      return new TextDecoder('utf-8', { fatal: true }).decode(bytes);
-    } catch (e) {
-      throw damaged('it is not UTF-8 text');
-    }
+  }
+
+  // Why a link cannot be shared ('' where it can): longer than browsers open.
+  function tooLong(link) {
+    const most = linkLimit();
+    if (link.length <= most) return '';
+    return `This session's link would have ${link.length} characters, and browsers open ` +
+           `links of at most ${most}: "Save session" keeps it as a file to share instead ` +
+           '(kolvaro-replay plays it, and the page by ?script=).';
   }
 
   // kolvaro.js plays a link's script when the page opens.
-  window.kolvaroLink = { isLink, scriptOf };
+  window.kolvaroLink = { isLink, scriptOf, tooLong };
   window.kolvaroSessionLink = () => linkFor(window.kolvaroSessionScript());
 
   function stamp(d) {
@@ -122,6 +133,14 @@
   if (linkButton && linkBox) {
     linkButton.addEventListener('click', async () => {
       const link = await window.kolvaroSessionLink();
+      const why = tooLong(link);
+      if (why !== '') {
+        linkBox.value = '';
+        linkBox.hidden = true;
+        const status = document.getElementById('status');
+        if (status) status.textContent = why;
+        return;
+      }
       linkBox.value = link;
       try {
         await navigator.clipboard.writeText(link);
@@ -138,13 +157,9 @@
 
   // A link opened in this very tab changes only the address's end.
   window.addEventListener('hashchange', async () => {
-    if (!isLink(location.hash)) return;
-    const box = document.getElementById('script');
-    const play = document.getElementById('play');
-    if (!box || !play) return;
+    if (!isLink(location.hash) || !window.kolvaroPlayBytes) return;
     try {
-      box.value = await scriptOf(location.hash);
-      play.click();
+      window.kolvaroPlayBytes(await scriptOf(location.hash));
     } catch (e) {
       const status = document.getElementById('status');
       if (status) status.textContent = String(e.message || e);

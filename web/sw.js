@@ -79,19 +79,53 @@ function isolated(response) {
                                        headers });
 }
 
+// What the page fetched besides the site (a script of ?script=) is kept
+// as it comes, while the page reads it too: the page gets the response at
+// its headers, never after the whole body. A body past the script cap
+// (what kolvaro-replay reads) or slower than the page waits is not kept.
+const kMaxKeptBytes = 64 << 20;
+const kKeepMs = 300000;  // the page's own limit for a script's body
+async function keep(cache, request, response) {
+  if (!response.body) return;
+  const reader = response.body.getReader();
+  const parts = [];
+  let size = 0;
+  let whole = false;
+  let timer = 0;
+  const late = new Promise((resolve) => { timer = setTimeout(resolve, kKeepMs); });
+  try {
+    for (;;) {
+      const next = await Promise.race([reader.read(), late]);
+      if (!next) return;
+      if (next.done) break;
+      size += next.value.length;
+      if (size > kMaxKeptBytes) return;
+      parts.push(next.value);
+    }
+    whole = true;
+  } finally {
+    clearTimeout(timer);
+    if (!whole) reader.cancel().catch(() => {});
+  }
+  await cache.put(request, new Response(new Blob(parts), {
+    status: response.status, statusText: response.statusText, headers: response.headers }));
+}
+
 // The network first, so a page online is always the server's (the site's
 // files revalidated: a static host's heuristic freshness would give the
 // last version from the browser's HTTP cache); the cache when the network
-// is gone. What the page fetched besides the site (a script of ?script=)
-// is kept too, so it plays offline as well.
-async function respond(request) {
+// is gone. A script the page fetched is kept too, so it plays offline as
+// well.
+async function respond(request, event) {
   const cache = await caches.open(kCache);
   const url = new URL(request.url);
   url.search = '';
   try {
     const response = kSiteFiles.has(url.href) ? await fetch(request, { cache: 'no-cache' })
                                               : await fetch(request);
-    if (response.ok && !kSiteFiles.has(url.href)) await cache.put(request, response.clone());
+    if (response.ok && !kSiteFiles.has(url.href)) {
+      event.waitUntil(keep(cache, request, response.clone()).catch(() => {}));
+    }
     return isolated(response);
   } catch (error) {
     const kept = await cache.match(request, { ignoreSearch: request.mode === 'navigate' });
@@ -103,5 +137,5 @@ async function respond(request) {
 self.addEventListener('fetch', (event) => {
   const request = event.request;
   if (request.method !== 'GET' || new URL(request.url).origin !== self.location.origin) return;
-  event.respondWith(respond(request));
+  event.respondWith(respond(request, event));
 });

@@ -42,7 +42,7 @@ constexpr char kEpilogueTail[] =
     "writes one from a session in the window.\n"
     "--link prints the web page's address that plays SCRIPT, for --site URL (default\n"
     "http://127.0.0.1:8640/, as ./run.sh --web serves it); SCRIPT is checked, not\n"
-    "run (exit 0).\n"
+    "run (exit 0; 1 when the link would be longer than browsers open, 1 MiB).\n"
     "\n"
     "Exit status: 0 when the script ended the program (\"Ende:\" or a closed window);\n"
     "1 when SCRIPT cannot be read (not a regular file, too large) or is malformed, no\n"
@@ -204,7 +204,12 @@ int main(int argc, char** argv) {
   try {
     kd::platform::ScriptHost host(text);
     if (link) {
-      std::printf("%s\n", kd::script_link(text, site).c_str());
+      const std::string address = kd::script_link(text, site);
+      if (const std::string why = kd::link_too_long(address); !why.empty()) {
+        std::fprintf(stderr, "%s: %s: %s\n", kName, shown.c_str(), why.c_str());
+        return 1;
+      }
+      std::printf("%s\n", address.c_str());
       return 0;
     }
     // "back" and "forward" go to the checkpoints as the window's keys do.

@@ -1,6 +1,6 @@
-// kolvaro-web: the program in a web page. It runs until "Ende:" (or until a
-// script the page plays runs out), tells the page, and starts again when
-// the page asks.
+// kolvaro-web: the program in a web page. It runs until "Ende:" (a script
+// the page plays hands the program over to the page's keyboard and mouse
+// when it runs out), tells the page, and starts again when the page asks.
 
 #include <algorithm>
 #include <cstdint>
@@ -77,12 +77,12 @@ int main() {
   // The last run's session stays readable too.
   std::unique_ptr<kd::platform::os::OutputStream> session;
   while (true) {
-    const std::optional<std::string> script_text = host.next_script();
+    const std::string* script_text = host.next_script();
     int status = 0;
     std::string message;
     try {
       std::optional<kd::platform::ScriptHost> script;
-      if (script_text) script.emplace(*script_text);
+      if (script_text != nullptr) script.emplace(*script_text);
       // A kept session goes on in the page once replayed; any other script plays.
       std::optional<kd::platform::HandOverHost> continued;
       if (script && host.continues()) continued.emplace(*script, host);

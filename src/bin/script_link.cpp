@@ -4,6 +4,7 @@
 
 #include <limits>
 #include <stdexcept>
+#include <string>
 
 #include "bin/base64url.h"
 
@@ -34,6 +35,13 @@ std::string script_link(std::string_view script, std::string_view site) {
   const std::size_t hash = site.find('#');
   if (hash != std::string_view::npos) site = site.substr(0, hash);
   return std::string(site) + "#script=" + base64url(raw_deflate(script));
+}
+
+std::string link_too_long(std::string_view link) {
+  if (link.size() <= kMaxLinkChars) return {};
+  return "the link would have " + std::to_string(link.size()) +
+         " characters, and browsers open links of at most " + std::to_string(kMaxLinkChars) +
+         ": share the script file instead (kolvaro-replay plays it, and the page by ?script=)";
 }
 
 }  // namespace kd

@@ -7,7 +7,8 @@
 // damaged link is named, and the program starts without it.
 //   node session_test.mjs SITE KOLVARO_REPLAY WORK
 import { spawnSync } from 'node:child_process';
-import { mkdirSync, readFileSync } from 'node:fs';
+import { randomBytes } from 'node:crypto';
+import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:net';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -39,7 +40,8 @@ async function playsLink(browser, link, expectedPng, wantStatus, what) {
   const errors = [];
   watchConsole(page, errors);
   await page.goto(link);
-  await waitState(page, 'ended', kDiagramMs);
+  // A script that runs out hands the program over ('yours'); one that ends it ends it.
+  await waitState(page, wantStatus === 2 ? 'yours' : 'ended', kDiagramMs);
   const k = await page.evaluate(() => window.kolvaro);
   if (k.status !== wantStatus) fail(`${what}: status ${k.status} (${k.message})`);
   const png = Buffer.from(await page.evaluate(() => Array.from(window.kolvaroScreenPNG())));
@@ -93,7 +95,7 @@ await withSite(siteArg, async (browser, url) => {
   await sameAsReplay(playwrightView(page), r.png, 'the session replayed', work);
 
   await page.locator('#share summary').click();
-  const [download] = await Promise.all([page.waitForEvent('download', { timeout: 10000 }),
+  const [download] = await Promise.all([page.waitForEvent('download', { timeout: kDiagramMs }),
                                         page.locator('#save-session').click()]);
   if (readFileSync(await download.path(), 'utf8') !== session) fail('"Save session" saved another text');
   if (!/^kolvaro-draw-session-\d{8}-\d{6}\.script$/.test(download.suggestedFilename())) {
@@ -104,7 +106,7 @@ await withSite(siteArg, async (browser, url) => {
   if (scriptOfLink(link, url) !== session) fail('the link holds another script than the session');
   await page.locator('#copy-link').click();
   await page.waitForFunction(() => document.getElementById('copy-link').textContent !== 'Copy link' ||
-                                   !document.getElementById('link').hidden, null, { timeout: 5000 });
+                                   !document.getElementById('link').hidden, null, { timeout: kDiagramMs });
   const copied = await page.evaluate(async () => {
     const box = document.getElementById('link');
     return box.hidden ? navigator.clipboard.readText() : box.value;
@@ -126,6 +128,25 @@ await withSite(siteArg, async (browser, url) => {
   }
   const expected = replayPng(replay, work, readFileSync(typical, 'utf8'), 'typical-link');
   await playsLink(browser, desktopLink, expected.png, 0, 'kolvaro-replay --link');
+  // A script is bytes, UTF-8 or not, to kolvaro-replay and to the page.
+  const latin1 = Buffer.from('# Gr\xfc\xdfe aus Z\xfcrich\nkey Return\ntype 2.8\nkey Return\n', 'latin1');
+  const latin1Path = path.join(work, 'latin1.script');
+  writeFileSync(latin1Path, latin1);
+  const latin1Link = spawnSync(replay, ['--link', '--site', url, latin1Path], { encoding: 'utf8' });
+  if (latin1Link.status !== 0) fail(`--link of a Latin-1 script: ${latin1Link.stderr}`);
+  const latin1Png = path.join(work, 'latin1.png');
+  spawnSync(replay, [latin1Path, '-o', latin1Png]);
+  await playsLink(browser, latin1Link.stdout.trim(), latin1Png, 2, 'a link of a Latin-1 script');
+  // A link longer than browsers open is refused, and the script file offered.
+  const random = [];
+  for (let i = 0; i < 24000; ++i) random.push(`# ${randomBytes(48).toString('base64')}`);
+  const longPath = path.join(work, 'long-link.script');
+  writeFileSync(longPath, `${random.join('\n')}\nkey Return\n`);
+  const long = spawnSync(replay, ['--link', longPath], { encoding: 'utf8', maxBuffer: 1 << 26 });
+  if (long.status !== 1 || long.stdout !== '' ||
+      !/: the link would have \d+ characters, and browsers open links of at most 1048572: share the script file instead/.test(long.stderr)) {
+    fail(`--link of a script too long for a link: ${long.status} ${long.stderr}`);
+  }
   const bare = spawnSync(replay, ['--link', typical], { encoding: 'utf8' });
   if (!bare.stdout.startsWith('http://127.0.0.1:8640/#script=')) {
     fail(`the default site: ${bare.stdout}`);
@@ -213,6 +234,55 @@ await withSite(siteArg, async (browser, url) => {
   }
   if (cappedErrors.length) fail(`at the session's cap: console errors: ${cappedErrors.join(' | ')}`);
   await capped.close();
+
+  // "Copy link" of a session whose link would be longer than browsers open
+  // (100 characters here) offers the session file instead.
+  const longer = await browser.newPage({ viewport: { width: 1300, height: 1010 } });
+  await longer.addInitScript(() => { window.kolvaroLinkLimit = 100; });
+  await longer.goto(url);
+  await waitState(longer, 'running');
+  await longer.locator('#share summary').click();
+  await longer.locator('#copy-link').click();
+  await longer.waitForFunction(() => /would have/.test(document.getElementById('status').textContent),
+                               null, { timeout: kDiagramMs });
+  const longLine = await longer.locator('#status').textContent();
+  if (!/^This session's link would have \d+ characters, and browsers open links of at most 100: "Save session" keeps it as a file/.test(longLine) ||
+      !(await longer.evaluate(() => document.getElementById('link').hidden))) {
+    fail(`"Copy link" of a link too long says "${longLine}"`);
+  }
+  await longer.close();
+
+  // A link hands over where it runs out: a tap on "Berechnen:" draws the
+  // diagram from the values it typed.
+  const values = 'key Return\ntype 2.8\nkey Return\ntype 4\nkey Return\ntype 500\nkey Return\n' +
+                 'type 2\nkey Return\n';
+  const valuesPath = path.join(work, 'values.script');
+  writeFileSync(valuesPath, values);
+  const valuesLink = spawnSync(replay, ['--link', '--site', url, valuesPath], { encoding: 'utf8' });
+  const touch = await browser.newContext({ viewport: { width: 1300, height: 1010 }, hasTouch: true });
+  const tapped = await touch.newPage();
+  const tapErrors = [];
+  watchConsole(tapped, tapErrors);
+  await tapped.goto(valuesLink.stdout.trim());
+  await waitState(tapped, 'yours', kDiagramMs);
+  const handed = await tapped.locator('#status').textContent();
+  if (!/^The script has played \(script ended after line 9, "key Return"\)\. The program is yours now/.test(handed) ||
+      await tapped.evaluate(() => document.getElementById('again').hidden)) {
+    fail(`a link that handed over says "${handed}"`);
+  }
+  const tb = await tapped.locator('#screen').boundingBox();
+  await tapped.touchscreen.tap(tb.x + 567.5 * tb.width / 640, tb.y + 357.5 * tb.height / 480);
+  const afterTap = replayPng(replay, work, `${values}move 567 357\npress left\nrelease left\n`, 'tapped');
+  if (afterTap.status !== 2) fail(`the tapped diagram should replay and wait: ${afterTap.stderr}`);
+  await sameAsReplay(playwrightView(tapped), afterTap.png, 'a tap after a link handed over', work);
+  // The run's session holds the script's input and the person's after it.
+  const handedSession = await tapped.evaluate(() => window.kolvaroSessionScript());
+  const replayed = replayPng(replay, work, handedSession, 'handed-session');
+  if (replayed.status !== 2 || !readFileSync(replayed.png).equals(readFileSync(afterTap.png))) {
+    fail(`the session of a handed-over run does not replay to its screen: ${replayed.stderr}`);
+  }
+  if (tapErrors.length) fail(`after the hand-over: console errors: ${tapErrors.join(' | ')}`);
+  await touch.close();
 
   // A link opened in the same tab changes only the address's end: it plays too.
   const page3 = await browser.newPage();

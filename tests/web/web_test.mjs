@@ -14,6 +14,7 @@ import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { serve, serveStatic } from './browser.mjs';
+import { serveStalling } from './stalling_server.mjs';
 import { kEngines, launch } from './engines.mjs';
 import { canvasIndexes, differing, fail, kDiagramMs, sameAsReplay } from './page_check.mjs';
 import { decodePng, decodePngRgba, indexesOfRgba, readPng, withoutSession } from './png.mjs';
@@ -45,6 +46,71 @@ async function waitState(tab, state, timeout = 60000) {
     const line = await tab.eval(() => document.getElementById('status').textContent).catch(() => '');
     fail(`${e.message}; the page says "${line}"`);
   }
+}
+
+// A script has played: the program ended it ('ended'), or it ran out while
+// the program waits and the program is the page's ('yours', status 2).
+async function waitPlayed(tab, timeout = kDiagramMs) {
+  await tab.waitFor(() => window.kolvaro && ['ended', 'yours'].includes(window.kolvaro.state),
+                    null, timeout, 'the script played');
+}
+
+// However fast the machine, the page gets its turns during a computation
+// and the screen fills as it goes: counted in columns, not in time. The
+// host reports the most busy pumps (one a column, and the waits for the
+// workers) between two of the browser's turns; and the page's side counts
+// the diagram's columns each showing of the screen brings (the host shows
+// the screen just before each turn it gives), until the computation is done.
+async function watchColumns(tab) {
+  await tab.eval(() => {
+    const ctx = document.getElementById('screen').getContext('2d');
+    const left = 2, right = 510, top = 1, bottom = 479;  // inside the diagram's frame
+    const drawn = new Uint8Array(640);
+    const watch = { steps: [], done: false };
+    window.kdColumns = watch;
+    const isRed = (d, i) => d[i] === 0xAA && d[i + 1] === 0 && d[i + 2] === 0;
+    // What is red before the diagram begins is not the diagram's.
+    const before = ctx.getImageData(0, 0, 640, 480).data;
+    for (let x = left; x < right; ++x) {
+      for (let y = top; !drawn[x] && y < bottom; ++y) if (isRed(before, (y * 640 + x) * 4)) drawn[x] = 1;
+    }
+    const put = ctx.putImageData.bind(ctx);
+    ctx.putImageData = (image, x0, y0) => {
+      put(image, x0, y0);
+      if (watch.done) return;
+      let fresh = 0;
+      for (let x = Math.max(left, x0); x < Math.min(right, x0 + image.width); ++x) {
+        for (let y = Math.max(top, y0); !drawn[x] && y < Math.min(bottom, y0 + image.height); ++y) {
+          if (isRed(image.data, ((y - y0) * image.width + x - x0) * 4)) {
+            drawn[x] = 1;
+            ++fresh;
+          }
+        }
+      }
+      if (fresh > 0) watch.steps.push(fresh);
+      // The showing after the computation's end brings its last stretch.
+      if (window.kolvaro.timings.length > 0) watch.done = true;
+    };
+  });
+}
+
+// The most columns a computation draws between two turns of the page
+// (kBusyPumpsPerTurn in src/hosts/web/web_host.cpp).
+const kColumnsPerTurn = 64;
+
+async function filledAsItWent(tab, label) {
+  await tab.waitFor(() => window.kdColumns && window.kdColumns.done, null, kDiagramMs,
+                    'the computation watched');
+  const { steps, longest } = await tab.eval(() => ({ steps: window.kdColumns.steps,
+                                                     longest: window.kolvaro.yields[0].longest }));
+  const total = steps.reduce((a, b) => a + b, 0);
+  // (The watch must have seen the diagram: 500 columns.)
+  if (total < 400 || Math.max(...steps) > kColumnsPerTurn || !(longest <= kColumnsPerTurn)) {
+    fail(`${label}: the diagram's columns reached the canvas in steps of ${steps.join(' ')}, ` +
+         `${longest} busy pumps without a turn of the page; at most ${kColumnsPerTurn} expected`);
+  }
+  console.log(`web test ${label}: the diagram reached the canvas in ${steps.length} steps of at ` +
+              `most ${Math.max(...steps)} columns, at most ${longest} busy pumps between turns`);
 }
 
 function noErrors(tab, what) {
@@ -89,7 +155,7 @@ function expectedVariant(engine, isolated) {
 // page, the Screenshot button where it keeps it (WebKit's inspector).
 async function screenshotFile(browser, tab, label) {
   if (browser.engine === 'chromium') {
-    const [download] = await Promise.all([tab.page.waitForEvent('download', { timeout: 10000 }),
+    const [download] = await Promise.all([tab.page.waitForEvent('download', { timeout: kDiagramMs }),
                                           tab.press('F12')]);
     return { name: download.suggestedFilename(), bytes: readFileSync(await download.path()) };
   }
@@ -97,17 +163,16 @@ async function screenshotFile(browser, tab, label) {
   const before = new Set(existsSync(folder) ? readdirSync(folder) : []);
   if (browser.engine === 'firefox') await tab.press('F12');
   else await tab.click('#shot');
-  const until = Date.now() + 10000;
+  const until = Date.now() + kDiagramMs;
   while (Date.now() < until) {
     const fresh = (existsSync(folder) ? readdirSync(folder) : [])
       .filter((n) => !before.has(n) && n.endsWith('.png'));
     if (fresh.length) {
-      // A finished download keeps its size.
-      const file = path.join(folder, fresh[0]);
-      const a = readFileSync(file);
-      await new Promise((resolve) => setTimeout(resolve, 200));
-      const b = readFileSync(file);
-      if (a.length > 0 && a.equals(b)) {
+      // A finished download is a whole PNG: it ends with the IEND chunk
+      // (whatever time the browser takes to write it).
+      const b = readFileSync(path.join(folder, fresh[0]));
+      const iend = Buffer.from([0, 0, 0, 0, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82]);
+      if (b.length > 8 + iend.length && b.subarray(b.length - iend.length).equals(iend)) {
         // WebKit shows a downloads bar that shrinks the viewport: the
         // screen moves once more before the next click lands on it.
         let box = JSON.stringify(await tab.box('#screen'));
@@ -156,11 +221,10 @@ async function interactive(browser, url, isolated) {
   await d.key('Tab');
   await d.key('Tab');
   await d.key('Tab');
+  await watchColumns(tab);
   await d.key('Enter', 'Return');
+  await filledAsItWent(tab, label);
   await check('typical');
-  // The browser had its turns during the computation: the screen filled as it went.
-  const turns = await tab.eval(() => window.kolvaro.yields[0].turns);
-  if (!(turns >= 2)) fail(`${label}: the page was shown ${turns} times during the diagram`);
 
   await d.point(435, 400);
   await d.down();
@@ -193,11 +257,12 @@ async function interactive(browser, url, isolated) {
   await tab.click('#again');
   await waitState(tab, 'running');
   if ((await tab.eval(() => window.kolvaro.runs)) !== 2) fail(`${label}: not started again`);
-  // A script played from the text area stops the running program first.
+  // A script played from the text area stops the running program first,
+  // and hands it over where it runs out.
   await tab.click('#replay summary');
   await tab.fill('#script', ranOut);
   await tab.click('#play');
-  await tab.waitFor(() => window.kolvaro.runs === 3 && window.kolvaro.state === 'ended');
+  await tab.waitFor(() => window.kolvaro.runs === 3 && window.kolvaro.state === 'yours');
   if ((await tab.eval(() => window.kolvaro.status)) !== 2) fail(`${label}: Play did not play`);
   // A malformed script is named under the screen, and nothing runs.
   await tab.fill('#script', 'key Return\nfrobnicate 3\n');
@@ -235,10 +300,10 @@ async function layout(browser, url) {
            `${got.width}x${got.height} CSS pixels, ${got.crisp}; expected ${c.css} wide, pixelated`);
     }
     if (c === cases[0]) {
-      // A smaller window: the next smaller whole scale, at once.
+      // A smaller window: the next smaller whole scale.
       await tab.page.setViewportSize({ width: 700, height: 600 });
       await tab.waitFor(() => document.getElementById('screen').style.width === '640px',
-                        null, 5000);
+                        null, kDiagramMs);
     }
     await tab.close();
   }
@@ -257,7 +322,7 @@ async function pixelRatios(browser, url) {
       const what = `ratio ${dpr}, ${viewport.width}x${viewport.height}`;
       const tab = await browser.tab({ ...viewport, deviceScaleFactor: dpr });
       await tab.goto(`${url}?script=scripts/golden-typical_after_diagram.script`);
-      await waitState(tab, 'ended', kDiagramMs);
+      await waitPlayed(tab);
       const box = await tab.box('#screen');
       const shot = decodePngRgba(await tab.page.screenshot(), what);
       const left = Math.round(box.x * dpr), top = Math.round(box.y * dpr);
@@ -285,7 +350,7 @@ async function pixelRatios(browser, url) {
 
 async function replayInPage(tab, url, scriptName, scriptText, wantStatus, label) {
   await tab.goto(`${url}?script=scripts/${scriptName}`);
-  await waitState(tab, 'ended', kDiagramMs);
+  await waitPlayed(tab);
   const k = await tab.eval(() => window.kolvaro);
   if (k.status !== wantStatus) fail(`${label} ${scriptName}: status ${k.status} (${k.message})`);
   const r = replayPng(scriptText, `page-${tab.engine}-${scriptName}`);
@@ -308,11 +373,35 @@ async function committedScripts(tab, url, label) {
     const line = await replayInPage(tab, url, name, text, status, label);
     if (name === 'ran_out.script') {
       const last = ranOut.trim().split('\n').pop().trim();
-      if (!line.includes('ran out') || !line.includes(last)) {
-        fail(`${label}: a script that runs out should say so with its last line; it says "${line}"`);
+      if (!/has played/.test(line) || !/is yours/.test(line) || !line.includes(`"${last}"`)) {
+        fail(`${label}: a script that runs out should hand over with its last line; it says "${line}"`);
       }
+      await handsOver(tab, label);
     }
   }
+}
+
+// A script that runs out hands the program over: the keyboard and the
+// mouse go on from its last screen, as if the script's input had been the
+// person's; "Start again" stays.
+async function handsOver(tab, label) {
+  if (await tab.eval(() => document.getElementById('again').hidden)) {
+    fail(`${label}: no "Start again" after the script handed over`);
+  }
+  const d = new Driver(tab);
+  await d.key('Enter', 'Return');
+  for (const t of ['500', '2']) {
+    await d.text(t);
+    await d.key('Enter', 'Return');
+  }
+  await d.point(567, 357);  // "Berechnen:"
+  await d.down();
+  await d.up();
+  await d.point(630, 470);
+  const r = replayPng(ranOut + d.script, `${tab.engine}-handed-over`);
+  if (r.status !== 2) fail(`the handed-over run should replay and wait: ${r.stderr}`);
+  await sameAsReplay(tab, r.png, `${label}: the program after the script handed over`, work);
+  if ((await tab.eval(() => window.kolvaro.state)) !== 'yours') fail(`${label}: the program stopped`);
 }
 
 // A script's bytes reach the program as they are, as kolvaro-replay reads
@@ -325,6 +414,9 @@ const kByteCases = [
   ['bom', Buffer.concat([Buffer.from([0xEF, 0xBB, 0xBF]), Buffer.from('key Return\ntype 2.8\n')])],
   ['broken-utf8', Buffer.from('key Return\ntype 2.\xff8\n', 'latin1')],
   ['long-last-line', Buffer.from(`key Return\ntype \x1b[31m${'9'.repeat(300)}\n`, 'latin1')],
+  // Out of input before the program's first turn of the page.
+  ['comment-only', Buffer.from('# only a comment\n')],
+  ['cr-only', Buffer.from('key Return\rtype 2.8\rkey Return\r')],
 ];
 
 async function scriptBytes(tab, url, label) {
@@ -335,15 +427,22 @@ async function scriptBytes(tab, url, label) {
     const r = spawnSync(replay, [scriptPath, '-o', path.join(work, `bytes-${name}.png`)],
                         { encoding: 'utf8' });
     await tab.goto(`${url}?script=scripts/bytes-${name}.script`);
-    await waitState(tab, 'ended', kDiagramMs);
+    await waitPlayed(tab);
     const k = await tab.eval(() => ({ status: window.kolvaro.status, message: window.kolvaro.message,
-                                      line: document.getElementById('status').textContent }));
+                                      line: document.getElementById('status').textContent,
+                                      again: document.getElementById('again').hidden }));
     if (k.status !== r.status) {
       fail(`${label} ${name}: the page ends with ${k.status} (${k.message}), kolvaro-replay ` +
            `with ${r.status} (${r.stderr.trim()})`);
     }
     if (k.status === 1 && !r.stderr.includes(k.message)) {
       fail(`${label} ${name}: the page says "${k.message}", kolvaro-replay "${r.stderr.trim()}"`);
+    }
+    // Run out: handed over with its last line, "Start again" offered.
+    if (k.status === 2 && (!/has played .*"[^"]*"\)\. The program is yours/.test(k.line) ||
+                           !r.stderr.includes(k.message) || k.again)) {
+      fail(`${label} ${name}: a script that ran out says "${k.line}" (kolvaro-replay ` +
+           `"${r.stderr.trim()}"), "Start again" ${k.again ? 'hidden' : 'shown'}`);
     }
     if (name === 'long-last-line' && !k.line.includes(`"type \\x1b[31m${'9'.repeat(30)}...`)) {
       fail(`${label} ${name}: the status line shows the last line as "${k.line}"`);
@@ -363,11 +462,74 @@ async function scriptBytes(tab, url, label) {
   }
 }
 
+// A script the page cannot have whole, in time and within the cap (what
+// kolvaro-replay reads, and with its words), is named under the screen and
+// the program starts on the keyboard and mouse, as for a 404; one of
+// exactly the cap plays. The time limits are shortened for the test
+// through the tab's sessionStorage.
+const kCap = 64 << 20;
+function capScripts() {
+  // Comment lines of 64 bytes after a shorter first one, then a key.
+  const tail = Buffer.from('key Return\n');
+  const rest = kCap - tail.length;
+  const first = Buffer.from(`#${' '.repeat(rest % 64 - 2)}\n`);
+  const lines = Buffer.alloc(rest - first.length, `#${' '.repeat(62)}\n`);
+  const at = Buffer.concat([first, lines, tail]);
+  if (at.length !== kCap) throw new Error(`the cap's script has ${at.length} bytes`);
+  writeFileSync(path.join(site, 'scripts', 'at-cap.script'), at);
+  writeFileSync(path.join(site, 'scripts', 'over-cap.script'), Buffer.concat([at, Buffer.from('\n')]));
+}
+
+async function stalledScripts(tab, label) {
+  const server = await serveStalling(site);
+  try {
+    const tooLarge = /could not be fetched: too large: scripts are read up to 64 MiB\. /;
+    // Each limit short only where the case is to meet it: the others stay
+    // long enough for any machine (64 MiB to read, headers from here).
+    const cases = [
+      ['stall/hang.script', { headersMs: 1000 }, /could not be fetched: no answer within 1 s\. /],
+      ['stall/trickle.script', { bodyMs: 2000 }, /could not be fetched: not all of it came within 2 s\. /],
+      ['stall/claims.script', {}, tooLarge],
+      ['stall/endless.script', {}, tooLarge],
+      ['scripts/over-cap.script', {}, tooLarge],
+    ];
+    await tab.goto(server.url);
+    await waitState(tab, 'running');
+    for (const [name, limits, says] of cases) {
+      await tab.eval((l) => sessionStorage.setItem('kolvaro-draw-fetch-limits', l),
+                     JSON.stringify(limits));
+      await tab.goto(`${server.url}?script=${name}`);
+      await waitState(tab, 'running', kDiagramMs);
+      const line = await tab.eval(() => document.getElementById('status').textContent);
+      if (!says.test(line) || !/starts without it: the keyboard and the mouse/.test(line)) {
+        fail(`${label} ${name}: the page says "${line}"`);
+      }
+    }
+    const over = spawnSync(replay, [path.join(site, 'scripts', 'over-cap.script')], { encoding: 'utf8' });
+    if (over.status !== 1 || !/: too large: scripts are read up to 64 MiB$/m.test(over.stderr)) {
+      fail(`kolvaro-replay of a script past the cap: ${over.status} ${over.stderr}`);
+    }
+    // Exactly the cap: it plays, and hands over at the start-up query.
+    await tab.eval(() => sessionStorage.removeItem('kolvaro-draw-fetch-limits'));
+    await tab.goto(`${server.url}?script=scripts/at-cap.script`);
+    await waitPlayed(tab);
+    const k = await tab.eval(() => ({ state: window.kolvaro.state, box: document.getElementById('script').value }));
+    if (k.state !== 'yours' || k.box !== '') fail(`${label}: a script of the cap: ${JSON.stringify(k)}`);
+    const png = path.join(work, `${tab.engine}-at-cap.png`);
+    const r = spawnSync(replay, [path.join(site, 'scripts', 'at-cap.script'), '-o', png],
+                        { encoding: 'utf8' });
+    if (r.status !== 2) fail(`kolvaro-replay of a script of the cap: ${r.status} ${r.stderr}`);
+    await sameAsReplay(tab, png, `${label}: a script of the cap`, work);
+  } finally {
+    await server.stop();
+  }
+}
+
 // Every scripted golden screen, drawn in the page.
 async function goldenScreens(tab, url, label) {
   for (const name of goldenNames) {
     await tab.goto(`${url}?script=scripts/golden-${name}.script`);
-    await waitState(tab, 'ended', kDiagramMs);
+    await waitPlayed(tab);
     const n = differing(await canvasIndexes(tab),
                         readPng(path.join(goldens, name, 'screen.png')).indexes);
     if (n !== 0) fail(`${label} golden ${name}: the page differs from screen.png in ${n} pixels`);
@@ -416,7 +578,7 @@ async function staticHost(engine) {
     server = await serveStatic(copy, server.port);
     await tab.goto(server.url);
     await waitState(tab, 'running');
-    await tab.waitFor(async () => (await caches.keys()).join() === 'kolvaro-draw-next', null, 30000,
+    await tab.waitFor(async () => (await caches.keys()).join() === 'kolvaro-draw-next', null, kDiagramMs,
                       'the next version\'s cache alone');
     await server.stop();
     await tab.goto(server.url);
@@ -435,6 +597,46 @@ async function staticHost(engine) {
   }
 }
 
+// Behind the service worker a stalled script is named as without it: the
+// worker answers the page at the response's headers (keeping the script
+// as it comes), never after the whole body, so a trickle is the page's
+// body limit, not its headers' limit.
+async function stalledBehindWorker(engine) {
+  const label = `${engine} behind the service worker`;
+  const browser = await launch(engine, { serviceWorkers: true });
+  const copy = mkdtempSync(path.join(tmpdir(), 'kd-web-stall-'));
+  let server = null;
+  try {
+    cpSync(site, copy, { recursive: true });
+    server = await serveStalling(copy);
+    const tab = await browser.tab({ width: 1300, height: 1010, serviceWorkers: true });
+    await tab.goto(server.url);
+    await waitState(tab, 'running');
+    const k = await tab.eval(() => ({ variant: window.kolvaro.variant, why: window.kolvaro.why,
+                                      controlled: !!navigator.serviceWorker.controller }));
+    if (!k.controlled || k.variant !== 'workers') {
+      fail(`${label}: the page runs ${k.variant} (${k.why}), controlled ${k.controlled}`);
+    }
+    for (const [name, limits, says] of [
+      ['stall/trickle.script', { bodyMs: 2000 }, /could not be fetched: not all of it came within 2 s\. /],
+      ['stall/hang.script', { headersMs: 1000 }, /could not be fetched: no answer within 1 s\. /],
+    ]) {
+      await tab.eval((l) => sessionStorage.setItem('kolvaro-draw-fetch-limits', l),
+                     JSON.stringify(limits));
+      await tab.goto(`${server.url}?script=${name}`);
+      await waitState(tab, 'running', kDiagramMs);
+      const line = await tab.eval(() => document.getElementById('status').textContent);
+      if (!says.test(line)) fail(`${label} ${name}: the page says "${line}"`);
+    }
+    await tab.close();
+    console.log(`web test ${label}: a stalled script is named in time, the program starts`);
+  } finally {
+    if (server) await server.stop();
+    await browser.close();
+    rmSync(copy, { recursive: true, force: true });
+  }
+}
+
 async function engineTests(engine, isolated, plain) {
   const t0 = Date.now();
   const browser = await launch(engine);
@@ -445,6 +647,7 @@ async function engineTests(engine, isolated, plain) {
       await committedScripts(tab, server.url, label);
       if (!on) await goldenScreens(tab, server.url, label);
       if (!on) await scriptBytes(tab, server.url, label);
+      if (!on) await stalledScripts(tab, label);
       await tab.close();
     }
     if (engine === 'chromium') {
@@ -455,6 +658,7 @@ async function engineTests(engine, isolated, plain) {
     await browser.close();
   }
   if (engine !== 'webkit') await staticHost(engine);
+  if (engine !== 'webkit') await stalledBehindWorker(engine);
   console.log(`web test ${engine}: typical run, zoom, screenshot, Ende and restart, ` +
               `${scripts.length} scripts and ${goldenNames.length} golden screens by ?script=, ` +
               `with and without isolation (${((Date.now() - t0) / 1000).toFixed(1)} s)`);
@@ -477,6 +681,7 @@ try {
   cpSync(siteArg, site, { recursive: true });
   mkdirSync(path.join(site, 'scripts'), { recursive: true });
   for (const [name, text] of scripts) writeFileSync(path.join(site, 'scripts', name), text);
+  capScripts();
   for (const name of goldenNames) {
     writeFileSync(path.join(site, 'scripts', `golden-${name}.script`),
                   readFileSync(path.join(goldens, name, 'input.script')));

@@ -2,6 +2,7 @@
 
 #include <emscripten.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <stdexcept>
 #include <string_view>
@@ -19,36 +20,41 @@ EM_JS(void, kd_page_show, (const std::uint8_t* rgba, int x, int y, int width, in
   Module.kolvaroPage.show(HEAPU8.slice(rgba, rgba + width * height * 4), x, y, width, height);
 });
 EM_JS(void, kd_page_cursor, (int visible), { Module.kolvaroPage.cursor(visible != 0); });
-EM_JS(void, kd_page_computed, (double ms, double yielded_ms, int yields), {
-  Module.kolvaroPage.computed(ms, yielded_ms, yields);
+EM_JS(void, kd_page_computed, (double ms, double yielded_ms, int yields, int longest_run), {
+  Module.kolvaroPage.computed(ms, yielded_ms, yields, longest_run);
 });
-EM_JS(void, kd_page_ended, (int status, const char* message),
-      { Module.kolvaroPage.ended(status, UTF8ToString(message)); });
+// The last line comes with the notice: the page may not hold the module
+// yet (a script can run out before the program's first turn).
+EM_JS(void, kd_page_ended, (int status, const char* message, const char* last_line), {
+  Module.kolvaroPage.ended(status, UTF8ToString(message), UTF8ToString(last_line));
+});
+EM_JS(void, kd_page_handed_over, (const char* message, const char* last_line), {
+  Module.kolvaroPage.handedOver(UTF8ToString(message), UTF8ToString(last_line));
+});
 EM_JS(void, kd_page_png, (const std::uint8_t* png, int size, const char* name, int download), {
   Module.kolvaroPage.png(HEAPU8.slice(png, png + size), UTF8ToString(name), download != 0);
 });
-// The script's bytes as they are (NUL and all), with their length; size -1
-// when the run takes the page's keyboard and mouse instead.
-EM_JS(std::uint8_t*, kd_page_script, (int* size), {
+// The script's bytes as they are (NUL and all): their length (-1 when the
+// run takes the page's keyboard and mouse instead), then the bytes copied
+// straight into the host's string, so the heap holds them once.
+EM_JS(double, kd_page_script_size, (), {
   const bytes = Module.kolvaroPage.script();
-  if (bytes === null) {
-    HEAP32[size >> 2] = -1;
-    return 0;
-  }
-  const p = _malloc(Math.max(1, bytes.length));
-  HEAPU8.set(bytes, p);
-  HEAP32[size >> 2] = bytes.length;
-  return p;
+  Module.kolvaroScriptBytes = bytes;
+  return bytes === null ? -1 : bytes.length;
+});
+EM_JS(void, kd_page_script_copy, (char* to), {
+  HEAPU8.set(Module.kolvaroScriptBytes, to);
+  Module.kolvaroScriptBytes = null;
 });
 // The most bytes the page asks a session to be kept to (0: no wish).
 EM_JS(double, kd_page_session_cap, (), { return Module.kolvaroPage.sessionCap(); });
 EM_JS(void, kd_page_session_full, (double cap), { Module.kolvaroPage.sessionFull(cap); });
-// Gives the browser its turn: until an event arrives or max_ms pass (< 0: no limit).
 EM_JS(void, kd_page_note, (const char* text), { Module.kolvaroPage.note(UTF8ToString(text)); });
 EM_JS(int, kd_page_continues, (), { return Module.kolvaroPage.continues() ? 1 : 0; });
 EM_JS(void, kd_page_keep, (const std::uint8_t* script, int size), {
   Module.kolvaroPage.keep(HEAPU8.slice(script, script + size));
 });
+// Gives the browser its turn: until an event arrives or max_ms pass (< 0: no limit).
 EM_ASYNC_JS(void, kd_page_wait, (double max_ms), { await Module.kolvaroPage.waitEvent(max_ms); });
 // Gives the browser its turn and comes back at once (no timer clamping).
 EM_ASYNC_JS(void, kd_page_yield, (), { await Module.kolvaroPage.yieldNow(); });
@@ -59,6 +65,11 @@ namespace kd::platform {
 namespace {
 
 constexpr double kFrameMs = 16;  // about 60 frames a second at most
+// However fast the machine, a computation gives the page its turn (and
+// shows its screen) at least every this many busy pumps, one a column and
+// the waits for the workers: the screen fills as it goes even where a whole
+// diagram takes less than a frame.
+constexpr int kBusyPumpsPerTurn = 64;
 // An idle menu pass waits for the page's next event: any event ends the
 // wait at once, and nothing in the program moves without input, so the
 // limit only bounds the wait (the desktop polls every 10 ms).
@@ -87,15 +98,14 @@ void WebHost::start(Machine& m) {
   cursor_shown_ = -1;
 }
 
-std::optional<std::string> WebHost::next_script() {
+const std::string* WebHost::next_script() {
   restart_ = false;
   script_text_.reset();
-  int size = -1;
-  std::uint8_t* bytes = kd_page_script(&size);
-  if (size < 0) return std::nullopt;
-  script_text_.emplace(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(size));
-  std::free(bytes);
-  return script_text_;
+  const double size = kd_page_script_size();
+  if (size < 0) return nullptr;
+  script_text_.emplace(static_cast<std::size_t>(size), '\0');
+  kd_page_script_copy(script_text_->data());
+  return &*script_text_;
 }
 
 std::uint64_t WebHost::session_cap() const {
@@ -144,7 +154,9 @@ void WebHost::present(const Framebuffer& fb) {
 
 void WebHost::maybe_yield() {
   const double now = emscripten_get_now();
-  if (now - last_yield_ms_ < kFrameMs) return;
+  if (now - last_yield_ms_ < kFrameMs && busy_pumps_since_turn_ < kBusyPumpsPerTurn) return;
+  longest_busy_run_ = std::max(longest_busy_run_, busy_pumps_since_turn_);
+  busy_pumps_since_turn_ = 0;
   show(true);
   kd_page_yield();
   last_yield_ms_ = emscripten_get_now();
@@ -166,6 +178,7 @@ void WebHost::wait_for_page(double max_ms) {
   }
   kd_page_wait(max_ms);
   last_yield_ms_ = emscripten_get_now();
+  busy_pumps_since_turn_ = 0;
 }
 
 void WebHost::note_pump(PumpReason reason) {
@@ -173,16 +186,21 @@ void WebHost::note_pump(PumpReason reason) {
   // for the page's benchmark.
   const double now = emscripten_get_now();
   if (reason == PumpReason::kBusy) {
+    ++busy_pumps_since_turn_;
     if (busy_since_ms_ < 0) {
       busy_since_ms_ = last_input_pump_ms_;
       busy_yielded_ms_ = 0;
       busy_yields_ = 0;
+      busy_pumps_since_turn_ = 1;
+      longest_busy_run_ = 0;
     }
     last_busy_ms_ = now;
     return;
   }
   if (busy_since_ms_ >= 0) {
-    kd_page_computed(last_busy_ms_ - busy_since_ms_, busy_yielded_ms_, busy_yields_);
+    // (The pumps since the last turn, the computation's last stretch, count too.)
+    kd_page_computed(last_busy_ms_ - busy_since_ms_, busy_yielded_ms_, busy_yields_,
+                     std::max(longest_busy_run_, busy_pumps_since_turn_));
     busy_since_ms_ = -1;
   }
   last_input_pump_ms_ = now;
@@ -238,9 +256,13 @@ void WebHost::pump(Machine& m, PumpReason reason) {
   note_pump(reason);
   if (script_ != nullptr) {
     g_events.clear();
-    script_->pump(m, reason);
-    maybe_yield();
-    return;
+    try {
+      script_->pump(m, reason);
+      maybe_yield();
+      return;
+    } catch (const ScriptExhausted& e) {
+      hand_over(e.what());
+    }
   }
   // One event a pump, by the rule the other hosts follow.
   const bool delivered = g_events.deliver_one(m, reason);
@@ -260,9 +282,13 @@ void WebHost::pump(Machine& m, PumpReason reason) {
 void WebHost::wait(Machine& m) {
   if (script_ != nullptr) {
     g_events.clear();
-    script_->wait(m);
-    maybe_yield();
-    return;
+    try {
+      script_->wait(m);
+      maybe_yield();
+      return;
+    } catch (const ScriptExhausted& e) {
+      hand_over(e.what());
+    }
   }
   sync_cursor(m);
   while (true) {
@@ -275,13 +301,34 @@ void WebHost::wait(Machine& m) {
   sync_cursor(m);
 }
 
+void WebHost::hand_over(const std::string& why) {
+  // What the script left pressed stays as the driver has it: the person's
+  // first pointer event says what they hold.
+  script_ = nullptr;
+  g_events.clear();
+  show(true);
+  cursor_shown_ = -1;
+  kd_page_handed_over(why.c_str(), last_line_of(why).c_str());
+}
+
+std::string WebHost::last_line_of(const std::string& message) const {
+  // The script host names it "... after line N: ...".
+  constexpr std::string_view kAfter = "after line ";
+  const std::size_t at = message.find(kAfter);
+  if (at == std::string::npos) return {};
+  const char* digits = message.c_str() + at + kAfter.size();
+  char* end = nullptr;
+  const long number = std::strtol(digits, &end, 10);
+  return end != digits ? script_line(number) : std::string();
+}
+
 void WebHost::finish(int status, const std::string& message) {
   show(true);
   script_ = nullptr;
   // A run the page stopped to start again needs no notice.
   if (restart_) return;
   kd_page_cursor(1);
-  kd_page_ended(status, message.c_str());
+  kd_page_ended(status, message.c_str(), last_line_of(message).c_str());
   while (!restart_) kd_page_wait(-1);
 }
 
@@ -350,14 +397,6 @@ EMSCRIPTEN_KEEPALIVE void kd_web_step(int back) {
 
 EMSCRIPTEN_KEEPALIVE void kd_web_restart() {
   if (kd::platform::g_host != nullptr) kd::platform::g_host->restart_from_page();
-}
-
-// Line NUMBER of the script the run plays, as the status line shows it
-// (the pointer stays valid until the next call).
-EMSCRIPTEN_KEEPALIVE const char* kd_web_script_line(long number) {
-  static std::string shown;
-  shown = kd::platform::g_host != nullptr ? kd::platform::g_host->script_line(number) : "";
-  return shown.c_str();
 }
 
 // The current screen as PNG, handed to the page: downloaded as a file, or

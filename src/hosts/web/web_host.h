@@ -14,8 +14,9 @@ namespace kd::platform {
 // The program in a web page: the framebuffer goes to the page's <canvas>,
 // the page's keys and pointer come back as BIOS keystrokes and driver
 // state. The program runs on the page's main thread; at its pump points
-// the host gives the browser its turn (Asyncify), at least once a frame
-// during a computation and whenever the program waits for input.
+// the host gives the browser its turn (Asyncify), during a computation at
+// least once a frame and once every 64 busy pumps, and whenever the
+// program waits for input.
 // One host lives for the whole page; each run of the program attaches its
 // machine anew.
 class WebHost : public Host {
@@ -52,8 +53,11 @@ class WebHost : public Host {
   void set_status(const std::string& text) override;
 
   // A run begins: the script the page asks to play (its bytes as they
-  // are), none for a run on the page's keyboard and mouse.
-  std::optional<std::string> next_script();
+  // are, valid until the next call), none for a run on the page's keyboard
+  // and mouse. A script that runs out while the program waits for input
+  // hands the program over to the page's keyboard and mouse, on the
+  // screen the script reached; one that ends the program ends the run.
+  const std::string* next_script();
   // Line NUMBER of that script as a message shows outside text: trimmed,
   // cut to 40 bytes, escaped.
   std::string script_line(long number) const;
@@ -85,6 +89,9 @@ class WebHost : public Host {
 
  private:
   void maybe_yield();
+  void hand_over(const std::string& why);
+  // The line a script host's message names, as script_line shows it.
+  std::string last_line_of(const std::string& message) const;
   void wait_for_page(double max_ms);
   void show(bool force);
   void note_pump(PumpReason reason);
@@ -103,6 +110,10 @@ class WebHost : public Host {
   double busy_since_ms_ = -1, last_input_pump_ms_ = 0, last_busy_ms_ = 0;
   double busy_yielded_ms_ = 0;
   int busy_yields_ = 0;
+  // Busy pumps since the page's last turn, and the most between two turns
+  // during this computation.
+  int busy_pumps_since_turn_ = 0;
+  int longest_busy_run_ = 0;
   bool restart_ = false;
   int cursor_shown_ = -1;
   int step_ = 0;  // a step the page asked for: -1 back, 1 forward
