@@ -42,6 +42,12 @@ EM_JS(std::uint8_t*, kd_page_script, (int* size), {
 // The most bytes the page asks a session to be kept to (0: no wish).
 EM_JS(double, kd_page_session_cap, (), { return Module.kolvaroPage.sessionCap(); });
 EM_JS(void, kd_page_session_full, (double cap), { Module.kolvaroPage.sessionFull(cap); });
+// What the screen newly says, for the page's live region (web/live_region.js):
+// lines of UTF-8, each a text, or a button the highlight moved to after a
+// \x01, or \x02 alone for a diagram just drawn.
+EM_JS(void, kd_page_said, (const char* text), {
+  if (window.kolvaroLive) window.kolvaroLive.said(UTF8ToString(text));
+});
 // Gives the browser its turn: until an event arrives or max_ms pass (< 0: no limit).
 EM_ASYNC_JS(void, kd_page_wait, (double max_ms), { await Module.kolvaroPage.waitEvent(max_ms); });
 // Gives the browser its turn and comes back at once (no timer clamping).
@@ -74,6 +80,10 @@ WebHost::~WebHost() {
 
 void WebHost::start(Machine& m) {
   fb_ = &m.fb;
+  m.texts.keep(true);
+  texts_ = &m.texts;
+  reading_.reset(m.texts);
+  diagram_done_ = false;
   if (script_ != nullptr) script_->start(m);
   g_events.clear();
   shown_generation_ = ~std::uint64_t{0};
@@ -130,6 +140,18 @@ void WebHost::show(bool force) {
   last_show_ms_ = now;
 }
 
+void WebHost::tell_page() {
+  if (texts_ == nullptr) return;
+  std::string lines = diagram_done_ ? "\x02" : "";
+  diagram_done_ = false;
+  for (const ScreenReading::Said& said : reading_.take(*texts_)) {
+    if (!lines.empty()) lines += '\n';
+    if (said.kind == ScreenReading::Said::Kind::kHighlight) lines += '\x01';
+    lines += said.text;
+  }
+  if (!lines.empty()) kd_page_said(lines.c_str());
+}
+
 void WebHost::present(const Framebuffer& fb) {
   // Drawing reaches the page only when the browser gets its turn, so the
   // picture is sent just before that (see maybe_yield and wait_for_page).
@@ -140,6 +162,7 @@ void WebHost::maybe_yield() {
   const double now = emscripten_get_now();
   if (now - last_yield_ms_ < kFrameMs) return;
   show(true);
+  tell_page();
   kd_page_yield();
   last_yield_ms_ = emscripten_get_now();
   if (busy_since_ms_ >= 0) {
@@ -158,6 +181,7 @@ void WebHost::wait_for_page(double max_ms) {
       max_ms = due;
     }
   }
+  tell_page();
   kd_page_wait(max_ms);
   last_yield_ms_ = emscripten_get_now();
 }
@@ -178,6 +202,7 @@ void WebHost::note_pump(PumpReason reason) {
   if (busy_since_ms_ >= 0) {
     kd_page_computed(last_busy_ms_ - busy_since_ms_, busy_yielded_ms_, busy_yields_);
     busy_since_ms_ = -1;
+    diagram_done_ = true;
   }
   last_input_pump_ms_ = now;
 }
@@ -233,6 +258,8 @@ void WebHost::wait(Machine& m) {
 
 void WebHost::finish(int status, const std::string& message) {
   show(true);
+  tell_page();
+  texts_ = nullptr;
   script_ = nullptr;
   // A run the page stopped to start again needs no notice.
   if (restart_) return;
