@@ -19,7 +19,10 @@
   const keys = document.getElementById('keys');
   const footer = document.querySelector('footer');
   const help = document.getElementById('help');
-  if (!stage || !canvas || !footer) return;
+  if (!stage || !canvas || !footer) {
+    document.documentElement.classList.add('fitted');
+    return;
+  }
 
   const kWholeShare = 0.9;    // a whole factor that fills this much of the room stays
   const kHelpBeside = 300;    // the narrowest help beside the screen, CSS px
@@ -95,6 +98,7 @@
     }
     stage.style.height = `${s.height + hintH}px`;
     window.kolvaroFit = { width: s.width, height: s.height, left, beside, dpr };
+    document.documentElement.classList.add('fitted');
   }
 
   function followPixelRatio() {
