@@ -98,6 +98,20 @@ async function engineTest(engine, url) {
     for (const [x, y] of [[100, 350], [150, 300], [200, 250], [250, 220], [300, 200]]) await at(x, y);
     await hear(tab, /^x: 3\.49\d*$/, 'the pointer at rest');
     await hear(tab, /^y: 0\.66\d*$/, 'the pointer at rest');
+    // Not on every move: while the pointer moves, what it makes the screen
+    // say waits until it rests, and only the last of it is said.
+    const meanwhile = await tab.eval(() => {
+      const region = document.getElementById('said');
+      const before = region.textContent;
+      window.kolvaroLive.said('x: 1.000000');
+      window.kolvaroLive.said('x: 2.000000');
+      return region.textContent === before;
+    });
+    if (!meanwhile) fail(`${engine}: the live region follows every move of the pointer`);
+    await hear(tab, /^x: 2\.000000$/, 'the pointer at rest after moving');
+    if (await tab.eval(() => window.kolvaroHeard.includes('x: 1.000000'))) {
+      fail(`${engine}: the live region said a readout the pointer only passed`);
+    }
 
     // Every control of the page at once: the keys, the panels open.
     await tab.click('#keys-toggle');
