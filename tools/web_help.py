@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Puts the English help into the web page: the "First steps" of README.md
 and all of docs/HELP.md, turned from the little Markdown they use
-(headings, paragraphs, numbered lists, tables, *emphasis*, `code`, links)
+(headings, paragraphs, numbered and bulleted lists, tables, *emphasis*,
+**strong**, `code`, links)
 into HTML, every character of the text escaped. Replaces the page's
 "<!-- help: ... -->" line in place.
     tools/web_help.py PAGE README.md docs/HELP.md
@@ -22,6 +23,7 @@ def section(text, heading):
 def inline(text):
     out = html.escape(text, quote=True)
     out = re.sub(r"`([^`]+)`", r"<code>\1</code>", out)
+    out = re.sub(r"\*\*([^*]+)\*\*", r"<strong>\1</strong>", out)
     out = re.sub(r"\*([^*]+)\*", r"<em>\1</em>", out)
     # A link's target is a file of the repository, not of the site: the text
     # stays, and HELP.md is what follows in the panel.
@@ -61,14 +63,16 @@ def to_html(lines, level):
             for r in body:
                 out.append("<tr>" + "".join(f"<td>{inline(c)}</td>" for c in r) + "</tr>")
             out.append("</table>")
-        elif re.match(r"\d+\. ", first):
+        elif re.match(r"(\d+\.|-) ", first):
+            item = r"^\d+\. " if first[0].isdigit() else r"^- "
+            tag = "ol" if first[0].isdigit() else "ul"
             items = []
             for line in block:
-                if re.match(r"\d+\. ", line):
-                    items.append(re.sub(r"^\d+\. ", "", line))
+                if re.match(item, line):
+                    items.append(re.sub(item, "", line))
                 else:
                     items[-1] += " " + line.strip()
-            out.append("<ol>" + "".join(f"<li>{inline(i)}</li>" for i in items) + "</ol>")
+            out.append(f"<{tag}>" + "".join(f"<li>{inline(i)}</li>" for i in items) + f"</{tag}>")
         else:
             out.append("<p>" + inline(" ".join(l.strip() for l in block)) + "</p>")
     return out

@@ -86,50 +86,7 @@
     }
   }
 
-  // The fewest whole CSS pixels that are whole device pixels too (4 at
-  // 1.25 or 1.75, 2 at 1.5): browsers put a box on whole CSS pixels (a
-  // canvas of 1280 / 3 CSS pixels would be drawn 1279 or 1280 device
-  // pixels wide, its last columns slipped).
-  function wholeStep(dpr) {
-    for (let m = 1; m <= 64; ++m) {
-      if (Math.abs(m * dpr - Math.round(m * dpr)) < 1e-6) return m;
-    }
-    return 1;
-  }
-
-  // The largest whole number of device pixels per screen pixel that fits,
-  // centred on whole device pixels (the stage begins on one), so every
-  // screen pixel covers the same square of them.
-  function fit() {
-    const stage = canvas.parentElement;
-    const dpr = window.devicePixelRatio || 1;
-    const roomX = stage.clientWidth * dpr, roomY = stage.clientHeight * dpr;
-    const scale = Math.max(1, Math.floor(Math.min(roomX / W, roomY / H)));
-    const step = wholeStep(dpr);
-    const margin = (room, size) =>
-      Math.max(0, step * Math.floor((room - scale * size) / dpr / 2 / step));
-    const left = margin(roomX, W), top = margin(roomY, H);
-    if (Number.isInteger(W * scale / dpr) && Number.isInteger(H * scale / dpr)) {
-      canvas.style.transform = '';
-      canvas.style.width = (W * scale / dpr) + 'px';
-      canvas.style.height = (H * scale / dpr) + 'px';
-    } else {
-      // No box of whole CSS pixels is this size (1920 device pixels at
-      // 1.75); a scaled box is, to the device pixel.
-      canvas.style.width = W + 'px';
-      canvas.style.height = H + 'px';
-      canvas.style.transform = `scale(${scale / dpr})`;
-    }
-    canvas.style.marginLeft = left + 'px';
-    canvas.style.marginTop = top + 'px';
-  }
-  function followPixelRatio() {
-    const query = matchMedia(`(resolution: ${window.devicePixelRatio || 1}dppx)`);
-    query.addEventListener('change', () => { fit(); followPixelRatio(); }, { once: true });
-  }
-  new ResizeObserver(fit).observe(canvas.parentElement);
-  followPixelRatio();
-  fit();
+  // The screen's size and place on the page: web/fit.js.
 
   // The program names the file as the desktop does.
   function download(bytes, name) {

@@ -1,6 +1,7 @@
 #include "app/menue.h"
 #include "gfx/graphics.h"
 #include "input/mouse.h"
+#include "machine/machine.h"
 #include "screen/fenster.h"
 #include "screen/panel.h"
 
@@ -17,6 +18,8 @@ void plain(short k) {
 void raised(short k) {
   const Rect r = panel::button(k);
   Fenster1(r.x1, r.y1, r.x2, r.y2);
+  // The highlight has no words of its own: the page's live region names it.
+  platform::machine().texts.raised(r.x1, r.y1, r.x2, r.y2);
 }
 
 }  // namespace

@@ -279,6 +279,7 @@ void outgtext(const char* text) {
   const BitmapFace* face = registry().current;
   platform::Machine& m = platform::machine();
   if (face == nullptr || text == nullptr) return;
+  m.texts.text(m.pen.x, m.pen.y, m.pen.colour, text);
   const auto colour = static_cast<std::uint8_t>(m.pen.colour);
   long x = m.pen.x;
   const long y = m.pen.y;

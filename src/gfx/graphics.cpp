@@ -38,7 +38,10 @@ short setvideomode(short mode) {
   m.video.mode = info->mode;
   // A graphics mode starts on a black screen. Text modes have video memory
   // of their own, which we do not emulate: the last picture stays readable.
-  if (info->xpixels != 0) m.fb.clear(0);
+  if (info->xpixels != 0) {
+    m.fb.clear(0);
+    m.texts.fill(0, 0, platform::kScreenWidth - 1, platform::kScreenHeight - 1);
+  }
   m.pen = platform::Pen{};
   m.pen.colour = info->colours - 1;
   return info->textrows;
@@ -110,6 +113,8 @@ short rectangle(short control, short x1, short y1, short x2, short y2) {
   const auto colour = static_cast<std::uint8_t>(m.pen.colour);
   if (control == kGFillInterior) {
     m.fb.fill_rect(left, right, top, bottom, colour);
+    m.texts.fill(static_cast<int>(left), static_cast<int>(top), static_cast<int>(right),
+                 static_cast<int>(bottom));
     return 1;
   }
   if (control != kGBorder) return 0;

@@ -6,6 +6,7 @@
 #include "machine/host.h"
 #include "machine/keyboard_buffer.h"
 #include "machine/mouse_driver.h"
+#include "machine/text_log.h"
 #include "machine/video.h"
 
 namespace kd::platform {
@@ -23,6 +24,8 @@ struct Machine {
   KeyboardBuffer keys;
   MouseDriver mouse;
   Pen pen;
+  // The words drawn, for a host that tells them (off unless it asks).
+  TextLog texts;
   // The second code of a two-code key that the console read has still to deliver.
   std::optional<unsigned char> console_pending;
   Host* host = nullptr;

@@ -72,6 +72,13 @@ export async function waitState(page, state, timeout = 60000) {
                              { timeout });
 }
 
+// A script has played: the program ended it ('ended'), or it ran out while
+// the program waits and the program is the page's ('yours').
+export async function waitScriptPlayed(page, timeout = 60000) {
+  await page.waitForFunction(() => window.kolvaro && ['ended', 'yours'].includes(window.kolvaro.state),
+                             null, { timeout });
+}
+
 // Runs body(browser, site) with Chromium and the site served by
 // web/serve.py (without the isolation headers: the one-thread build, as
 // on a plain static host, unless isolated); reports a failure as FAIL and

@@ -7,7 +7,7 @@ import { spawnSync } from 'node:child_process';
 import { mkdirSync, readFileSync } from 'node:fs';
 import path from 'node:path';
 import { inflateSync } from 'node:zlib';
-import { fail, kDiagramMs, waitState, watchConsole, withSite } from './page_check.mjs';
+import { fail, kDiagramMs, waitScriptPlayed, watchConsole, withSite } from './page_check.mjs';
 
 const [siteArg, replay, workArg] = process.argv.slice(2);
 if (!siteArg || !replay || !workArg) {
@@ -51,7 +51,7 @@ await withSite(siteArg, async (browser, url) => {
   const errors = [];
   watchConsole(page, errors);
   await page.goto(made.stdout.trim());
-  await waitState(page, 'ended', kDiagramMs);
+  await waitScriptPlayed(page, kDiagramMs);
   const [download] = await Promise.all([page.waitForEvent('download', { timeout: 10000 }),
                                         page.locator('#shot').click()]);
   const file = path.join(work, download.suggestedFilename());

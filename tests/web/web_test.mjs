@@ -274,79 +274,7 @@ async function interactive(browser, url, isolated) {
   return tab;
 }
 
-// The largest whole number of device pixels per screen pixel that fits,
-// following the window's size and the device pixel ratio; crisp pixels.
-async function layout(browser, url) {
-  const cases = [
-    { viewport: { width: 1300, height: 1010 }, dpr: 1, css: 1280 },
-    { viewport: { width: 1300, height: 1010 }, dpr: 2, css: 1280 },  // 4 device pixels a pixel
-    { viewport: { width: 700, height: 600 }, dpr: 2, css: 640 },
-    { viewport: { width: 1300, height: 1010 }, dpr: 1.5, css: 640 * 3 / 1.5 },
-    { viewport: { width: 700, height: 600 }, dpr: 1.5, css: 640 / 1.5 },
-  ];
-  for (const c of cases) {
-    const tab = await browser.tab({ ...c.viewport, deviceScaleFactor: c.dpr });
-    await tab.goto(url);
-    await waitState(tab, 'running');
-    const got = await tab.eval(() => {
-      const c = document.getElementById('screen');
-      const r = c.getBoundingClientRect();
-      return { width: r.width, height: r.height, crisp: getComputedStyle(c).imageRendering };
-    });
-    // CSS lengths are kept in 1/64 pixel.
-    if (Math.abs(got.width - c.css) > 0.05 || Math.abs(got.height - c.css * 0.75) > 0.05 ||
-        got.crisp !== 'pixelated') {
-      fail(`at ${c.viewport.width}x${c.viewport.height}, ratio ${c.dpr}: the canvas is ` +
-           `${got.width}x${got.height} CSS pixels, ${got.crisp}; expected ${c.css} wide, pixelated`);
-    }
-    if (c === cases[0]) {
-      // A smaller window: the next smaller whole scale.
-      await tab.page.setViewportSize({ width: 700, height: 600 });
-      await tab.waitFor(() => document.getElementById('screen').style.width === '640px',
-                        null, kDiagramMs);
-    }
-    await tab.close();
-  }
-  console.log('web test layout: whole device pixels per screen pixel, crisp, at every size and ratio');
-}
-
-// At every device pixel ratio the canvas is a whole number of device
-// pixels per screen pixel: a screenshot of the page shows the program's
-// screen scaled exactly, no column or row slipped.
-async function pixelRatios(browser, url) {
-  const screen = readPng(path.join(goldens, 'typical_after_diagram', 'screen.png')).indexes;
-  const viewports = [{ width: 1300, height: 1010 }, { width: 500, height: 400 }];
-  for (const dpr of [1, 1.25, 1.5, 1.75, 2, 2.25, 3]) {
-    // (A small window holds a whole scale from 1.5 device pixels a CSS pixel.)
-    for (const viewport of viewports.filter((v) => v.width * dpr >= 750)) {
-      const what = `ratio ${dpr}, ${viewport.width}x${viewport.height}`;
-      const tab = await browser.tab({ ...viewport, deviceScaleFactor: dpr });
-      await tab.goto(`${url}?script=scripts/golden-typical_after_diagram.script`);
-      await waitPlayed(tab);
-      const box = await tab.box('#screen');
-      const shot = decodePngRgba(await tab.page.screenshot(), what);
-      const left = Math.round(box.x * dpr), top = Math.round(box.y * dpr);
-      const width = Math.round(box.width * dpr), scale = width / 640;
-      if (!Number.isInteger(scale) || Math.abs(box.width * dpr - width) > 0.05) {
-        fail(`${what}: the canvas is ${box.width * dpr} device pixels wide`);
-      }
-      const page = indexesOfRgba(shot.rgba.slice(0), shot.width, shot.height, what, true);
-      let n = 0;
-      for (let y = 0; y < 480 * scale; ++y) {
-        for (let x = 0; x < 640 * scale; ++x) {
-          const want = screen[Math.floor(y / scale) * 640 + Math.floor(x / scale)];
-          if (page[(top + y) * shot.width + left + x] !== want) ++n;
-        }
-      }
-      if (n !== 0) {
-        await tab.screenshot(path.join(work, `ratio-${dpr}-${viewport.width}.png`));
-        fail(`${what}: the page's screenshot differs from the screen scaled ${scale} times in ${n} pixels`);
-      }
-      await tab.close();
-    }
-  }
-  console.log('web test pixel ratios: the page shows the screen scaled exactly at 1 to 3 device pixels a CSS pixel');
-}
+// The screen's size and scaling at each device pixel ratio: fit_test.mjs.
 
 async function replayInPage(tab, url, scriptName, scriptText, wantStatus, label) {
   await tab.goto(`${url}?script=scripts/${scriptName}`);
@@ -649,10 +577,6 @@ async function engineTests(engine, isolated, plain) {
       if (!on) await scriptBytes(tab, server.url, label);
       if (!on) await stalledScripts(tab, label);
       await tab.close();
-    }
-    if (engine === 'chromium') {
-      await layout(browser, plain.url);
-      await pixelRatios(browser, plain.url);
     }
   } finally {
     await browser.close();

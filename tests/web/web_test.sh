@@ -15,7 +15,7 @@ kd_install_packages chromium firefox-esr webkit2gtk-driver libwebkit2gtk-4.1-0 x
 # Node and npm may come from elsewhere than Debian: only what is absent.
 command -v node >/dev/null || kd_install_packages nodejs
 command -v npm >/dev/null || kd_install_packages npm
-for package in playwright-core puppeteer-core selenium-webdriver; do
+for package in playwright-core puppeteer-core selenium-webdriver axe-core; do
   if [ ! -f "$here/node_modules/$package/package.json" ]; then
     (cd "$here" && npm ci --no-audit --no-fund --ignore-scripts)
     break
@@ -33,3 +33,5 @@ node "$here/picture_test.mjs" build-web/site "$replay" "$work"
 node "$here/service_worker_test.mjs" build-web/site
 node "$here/workers_test.mjs" build-web/site
 node "$here/history_page_test.mjs" build-web/site "$replay" "$work"
+node "$here/fit_test.mjs" build-web/site "$replay" "$work"
+node "$here/a11y_test.mjs" build-web/site "$replay" "$work"

@@ -87,7 +87,8 @@ async function workers(engine, url, screen) {
         window.kolvaroRestartAtWorker = restart;
         document.getElementById('play').click();
       }, [script, restartAtWorker]);
-      await tab.waitFor((n) => window.kolvaro.runs === n && window.kolvaro.state === 'ended', run,
+      await tab.waitFor((n) => window.kolvaro.runs === n &&
+                          ['ended', 'yours'].includes(window.kolvaro.state), run,
                         kDiagramMs, `${what} to end`);
       const n = differing(await canvasIndexes(tab), screen);
       if (n !== 0) fail(`${label}: ${what}: the canvas differs from the golden screen in ${n} pixels`);

@@ -54,6 +54,12 @@ EM_JS(int, kd_page_continues, (), { return Module.kolvaroPage.continues() ? 1 : 
 EM_JS(void, kd_page_keep, (const std::uint8_t* script, int size), {
   Module.kolvaroPage.keep(HEAPU8.slice(script, script + size));
 });
+// What the screen newly says, for the page's live region (web/live_region.js):
+// lines of UTF-8, each a text, or a button the highlight moved to after a
+// \x01, or \x02 alone for a diagram just drawn.
+EM_JS(void, kd_page_said, (const char* text), {
+  if (window.kolvaroLive) window.kolvaroLive.said(UTF8ToString(text));
+});
 // Gives the browser its turn: until an event arrives or max_ms pass (< 0: no limit).
 EM_ASYNC_JS(void, kd_page_wait, (double max_ms), { await Module.kolvaroPage.waitEvent(max_ms); });
 // Gives the browser its turn and comes back at once (no timer clamping).
@@ -91,6 +97,10 @@ WebHost::~WebHost() {
 
 void WebHost::start(Machine& m) {
   fb_ = &m.fb;
+  m.texts.keep(true);
+  texts_ = &m.texts;
+  reading_.reset(m.texts);
+  diagram_done_ = false;
   if (script_ != nullptr) script_->start(m);
   g_events.clear();
   shown_generation_ = ~std::uint64_t{0};
@@ -146,6 +156,18 @@ void WebHost::show(bool force) {
   last_show_ms_ = now;
 }
 
+void WebHost::tell_page() {
+  if (texts_ == nullptr) return;
+  std::string lines = diagram_done_ ? "\x02" : "";
+  diagram_done_ = false;
+  for (const ScreenReading::Said& said : reading_.take(*texts_)) {
+    if (!lines.empty()) lines += '\n';
+    if (said.kind == ScreenReading::Said::Kind::kHighlight) lines += '\x01';
+    lines += said.text;
+  }
+  if (!lines.empty()) kd_page_said(lines.c_str());
+}
+
 void WebHost::present(const Framebuffer& fb) {
   // Drawing reaches the page only when the browser gets its turn, so the
   // picture is sent just before that (see maybe_yield and wait_for_page).
@@ -158,6 +180,7 @@ void WebHost::maybe_yield() {
   longest_busy_run_ = std::max(longest_busy_run_, busy_pumps_since_turn_);
   busy_pumps_since_turn_ = 0;
   show(true);
+  tell_page();
   kd_page_yield();
   last_yield_ms_ = emscripten_get_now();
   if (busy_since_ms_ >= 0) {
@@ -176,6 +199,7 @@ void WebHost::wait_for_page(double max_ms) {
       max_ms = due;
     }
   }
+  tell_page();
   kd_page_wait(max_ms);
   last_yield_ms_ = emscripten_get_now();
   busy_pumps_since_turn_ = 0;
@@ -202,6 +226,7 @@ void WebHost::note_pump(PumpReason reason) {
     kd_page_computed(last_busy_ms_ - busy_since_ms_, busy_yielded_ms_, busy_yields_,
                      std::max(longest_busy_run_, busy_pumps_since_turn_));
     busy_since_ms_ = -1;
+    diagram_done_ = true;
   }
   last_input_pump_ms_ = now;
 }
@@ -324,6 +349,8 @@ std::string WebHost::last_line_of(const std::string& message) const {
 
 void WebHost::finish(int status, const std::string& message) {
   show(true);
+  tell_page();
+  texts_ = nullptr;
   script_ = nullptr;
   // A run the page stopped to start again needs no notice.
   if (restart_) return;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "hosts/web/web_frame.h"
+#include "hosts/web/web_said.h"
 #include "machine/host.h"
 
 namespace kd::platform {
@@ -96,8 +97,13 @@ class WebHost : public Host {
   void show(bool force);
   void note_pump(PumpReason reason);
   void sync_cursor(const Machine& m);
+  void tell_page();
 
   const Framebuffer* fb_ = nullptr;
+  // The run's words on the screen, told to the page's live region.
+  const TextLog* texts_ = nullptr;
+  ScreenReading reading_;
+  bool diagram_done_ = false;
   Host* script_ = nullptr;
   std::optional<std::string> script_text_;
   PngWriter png_writer_;
