@@ -278,7 +278,9 @@ await withSite(siteArg, async (browser, url) => {
   // The run's session holds the script's input and the person's after it.
   const handedSession = await tapped.evaluate(() => window.kolvaroSessionScript());
   const replayed = replayPng(replay, work, handedSession, 'handed-session');
-  if (replayed.status !== 2 || !readFileSync(replayed.png).equals(readFileSync(afterTap.png))) {
+  const samePicture = withoutSession(readFileSync(replayed.png))
+    .equals(withoutSession(readFileSync(afterTap.png)));
+  if (replayed.status !== 2 || !samePicture) {
     fail(`the session of a handed-over run does not replay to its screen: ${replayed.stderr}`);
   }
   if (tapErrors.length) fail(`after the hand-over: console errors: ${tapErrors.join(' | ')}`);
