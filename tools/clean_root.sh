@@ -111,7 +111,9 @@ kd_package_root() {
     echo "Making a $suite root with $* in $root (once; about a minute)"
     local start=$SECONDS log="$cache/debootstrap-$name.log"
     kd_root_remove "$root.tmp" || { exec {lock}>&-; return 1; }
-    if ! debootstrap --variant=minbase --include="$(IFS=,; echo "$*")" "$suite" "$root.tmp" \
+    # In a mount namespace of its own, so the /proc it mounts in the new
+    # root never shows in the machine's mount table.
+    if ! unshare -m --propagation private debootstrap --variant=minbase --include="$(IFS=,; echo "$*")" "$suite" "$root.tmp" \
       http://deb.debian.org/debian >"$log" 2>&1; then
       tail -n 20 "$log"
       exec {lock}>&-

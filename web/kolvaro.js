@@ -62,9 +62,9 @@
 
   // Which build runs, and why, for the status line.
   function buildLine() {
-    return kolvaro.variant === 'workers'
-      ? `(Computing on ${navigator.hardwareConcurrency || 1} workers.)`
-      : `(Computing on one thread: ${kolvaro.why}.)`;
+    return (kolvaro.variant === 'workers'
+      ? `(Computing on ${navigator.hardwareConcurrency || 1} workers`
+      : `(Computing on one thread: ${kolvaro.why}`) + `; ${window.kolvaroKernel.line()}.)`;
   }
 
   function wake() {
@@ -433,7 +433,7 @@
       };
       if (kolvaro.variant === 'workers') {
         try {
-          await loadBuild('kolvaro-web-mt');
+          await loadBuild(window.kolvaroKernel.module('kolvaro-web-mt'));
           module = await window.createKolvaro(options);
         } catch (e) {
           // Never a dead page: the one-thread build runs anywhere.
@@ -442,7 +442,7 @@
         }
       }
       if (!module) {
-        await loadBuild('kolvaro-web');
+        await loadBuild(window.kolvaroKernel.module('kolvaro-web'));
         module = await window.createKolvaro(options);
       }
       letNewVersionIn();

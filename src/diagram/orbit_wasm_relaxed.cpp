@@ -94,17 +94,17 @@ inline V advance(double r, V vr, V x) {
   return wasm_v128_any_true(flag) ? repair(r, x, y, flag) : y;
 }
 
-// The orbits interleaved in a block, a vector each. Measured in Chromium,
-// Firefox and Node on x86-64 (16 vector registers): four beat two by a
-// quarter, and three, five or six are slower again.
-constexpr int kOrbits = 4;
+// The orbits interleaved in a block, a vector each. Measured under Node 20
+// on x86-64 (kernel_steps_relaxed, whole orbits): eight beat two by half
+// and four by a quarter; ten and twelve are as fast, sixteen slower.
+constexpr int kOrbits = 8;
 constexpr int kBlock = kOrbits * kLanes;
 
 // Flagged steps are checked late, as natively: the orbits go on with the
 // value each step has, and the flags of a step are looked at kLag steps
 // later, when the branch on them no longer waits for the step's chain. A
 // lane found wrong has its vector's steps redone from its input, kept in
-// the ring for that.
+// the ring for that. kLag 1, 2 and 3 measured alike.
 constexpr int kLag = 2;
 constexpr int kRing = 4;  // more than kLag steps kept, a power of two
 struct Late {

@@ -158,9 +158,14 @@ async function interactive(browser, url, isolated) {
   await d.key('Tab');
   await d.key('Enter', 'Return');
   await check('typical');
-  // The browser had its turns during the computation: the screen filled as it went.
-  const turns = await tab.eval(() => window.kolvaro.yields[0].turns);
-  if (!(turns >= 2)) fail(`${label}: the page was shown ${turns} times during the diagram`);
+  // The browser had its turns during the computation: the screen filled as
+  // it went (a frame at least every 16 ms; on fast workers the whole
+  // diagram may take less than three).
+  const { turns, ms } = await tab.eval(() => ({ turns: window.kolvaro.yields[0].turns,
+                                                ms: window.kolvaro.timings[0] }));
+  if (ms >= 48 && !(turns >= 2)) {
+    fail(`${label}: the page was shown ${turns} times during the ${ms} ms diagram`);
+  }
 
   await d.point(435, 400);
   await d.down();

@@ -29,3 +29,4 @@ node "$here/web_test.mjs" build-web/site "$replay" "$work" --page-screenshot "$w
 node "$here/touch_test.mjs" build-web/site "$replay" "$work"
 node "$here/keyboard_test.mjs" build-web/site "$replay" "$work"
 node "$here/session_test.mjs" build-web/site "$replay" "$work"
+node "$here/kernel_choice_test.mjs" build-web/site
