@@ -8,8 +8,9 @@
 #   kd_web_node_program(TARGET) links TARGET to run under Node (node TARGET.js)
 #   kd_web_node_test(TARGET) the same, and adds it to ctest
 #   kd_web_relaxed(TARGET)   TARGET runs the fused kernel (relaxed SIMD)
-#   kd_web_relaxed_test(TARGET) a twin TARGET_relaxed... of a test program,
-#                            on the fused kernel, run by Node with the flag
+#   kd_web_relaxed_test(TARGET) a twin NAME_relaxed_test of test program
+#                            NAME_test, on the fused kernel, run by Node with
+#                            the flag (after TARGET's last definitions)
 
 set(KD_WEB_DEPS "" CACHE PATH "FreeType, libpng, zlib and GoogleTest built for WebAssembly")
 option(KD_WEB_THREADS "Build the pthreads variant (needs a cross-origin isolated page)" OFF)
@@ -73,11 +74,15 @@ function(kd_web_relaxed_test target)
   get_target_property(sources ${target} SOURCES)
   get_target_property(libraries ${target} LINK_LIBRARIES)
   get_target_property(definitions ${target} COMPILE_DEFINITIONS)
-  add_executable(${twin} ${sources})
-  target_link_libraries(${twin} PRIVATE ${libraries})
+  # The test's sources are compiled once, into objects both programs link.
+  add_library(${target}_objects OBJECT ${sources})
+  target_link_libraries(${target}_objects PRIVATE ${libraries})
   if(definitions)
-    target_compile_definitions(${twin} PRIVATE ${definitions})
+    target_compile_definitions(${target}_objects PRIVATE ${definitions})
   endif()
+  set_property(TARGET ${target} PROPERTY SOURCES $<TARGET_OBJECTS:${target}_objects>)
+  add_executable(${twin} $<TARGET_OBJECTS:${target}_objects>)
+  target_link_libraries(${twin} PRIVATE ${libraries})
   kd_web_relaxed(${twin})
   kd_web_node_program(${twin})
   # Node 20 runs relaxed SIMD only when asked to.
