@@ -89,6 +89,11 @@ kd_web_env() {
     kd_web_node=$(command -v node)
     return 0
   fi
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "This system's Emscripten is older than $KD_WEB_EMSCRIPTEN; making and using a Debian" \
+      "13 root with a newer one needs root (debootstrap, unshare, chroot): run this as root" >&2
+    return 1
+  fi
   # The sources are fetched here, with the system's deb-src entries.
   kd_install_packages debootstrap dpkg-dev util-linux || return 1
   [ -n "$kd_web_chroot" ] ||
@@ -117,13 +122,13 @@ kd_web_in_root() {
     mount --bind "$dir" "$root$dir"
     exec chroot "$root" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root \
       LC_ALL=C.UTF-8 /bin/sh -c "cd \"\$0\" && exec \"\$@\"" "$here" "$@"
-  ' sh "$root" "$kd_web_root" "$PWD" env "${pass[@]}" KD_WEB_IN_ROOT=1 "$@"
+  ' sh "$root" "$kd_web_root" "$(pwd -P)" env "${pass[@]}" KD_WEB_IN_ROOT=1 "$@"
 }
 
 kd_web_run() {
   [ -n "${kd_web_jobs:-}" ] || kd_web_env || return 1
   if [ -n "$kd_web_chroot" ]; then
-    case $PWD/ in "$kd_web_root"/*) ;; *)
+    case $(pwd -P)/ in "$kd_web_root"/*) ;; *)
       echo "kd_web_run: runs in the worktree only, not in $PWD" >&2
       return 1
       ;;
