@@ -6,6 +6,7 @@
 //
 //   diagram_sums
 //   node [--experimental-wasm-relaxed-simd] build-web/st/bench/diagram_sums[_relaxed].js
+//   (built by tools/web_build.sh st --target diagram_sums diagram_sums_relaxed)
 
 #include <chrono>
 #include <cstdint>
