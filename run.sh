@@ -11,7 +11,8 @@ kd_jobs
 
 # ./run.sh --web [--port N] [--no-isolation]: the web edition, built into
 # build-web/site and served on 127.0.0.1 with the headers that let it
-# compute on workers.
+# compute on workers. Where the system's Emscripten is older than Debian
+# 13's, tools/web_build.sh first makes a Debian 13 root with it (once).
 if [ "${1:-}" = --web ]; then
   shift
   tools/web_site.sh build-web/site

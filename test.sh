@@ -52,12 +52,16 @@ cmake --build build-tsan -j "$jobs" --target diagram_test kernel_test program_te
 TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan --output-on-failure -j "$jobs" \
   -L '^(diagram_test|kernel_test|program_test)$'
 
-# The WebAssembly edition (tools/web_build.sh), its tests run by Node: all
-# of them in the one-thread build, where threads meet in the pthreads build.
+# The WebAssembly edition (tools/web_build.sh, with Debian 13's Emscripten,
+# in a root of its own on older systems), its tests run by Node: all of them
+# in the one-thread build, where threads meet in the pthreads build; each
+# with the plain and the fused kernel.
 tools/web_build.sh st
-ctest --test-dir build-web/st --output-on-failure -j "$jobs"
-tools/web_build.sh mt --target kernel_test diagram_test program_test
-ctest --test-dir build-web/mt --output-on-failure -j "$jobs" -R '^(kernel_test|diagram_test|program_test)$'
+tools/web_build.sh run ctest --test-dir build-web/st --output-on-failure -j "$jobs"
+tools/web_build.sh mt --target kernel_test diagram_test program_test \
+  kernel_relaxed_test diagram_relaxed_test program_relaxed_test
+tools/web_build.sh run ctest --test-dir build-web/mt --output-on-failure -j "$jobs" \
+  -R '^(kernel|diagram|program)(_relaxed)?_test$'
 # The web page in Debian's Chromium (tests/web/): real keys and mouse,
 # with and without the isolation headers, against kolvaro-replay.
 tests/web/web_test.sh build/src/kolvaro-replay

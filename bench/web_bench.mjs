@@ -14,6 +14,9 @@
 // memory of the browser (this process's descendants) idle after the load
 // and after both, and the same with N idle tabs of the page (20 unless told).
 //   node bench/web_bench.mjs SITE --second [--runs N] [--tabs N] [--engines LIST]
+// Each figure names the module the page ran (the fused kernel's or the
+// plain one, web/kernel_choice.js; a site from before the choice has only
+// the plain one).
 // (KD_MULTIARCH names the multiarch folder the MiniBrowser is in.)
 import { spawnSync } from 'node:child_process';
 import { readdirSync, readFileSync } from 'node:fs';
@@ -46,9 +49,13 @@ async function timeInPage(tab, url, level) {
   }
   for (const k of ['Tab', 'Tab', 'Tab', 'Enter']) await tab.press(k);
   await tab.waitFor(() => window.kolvaro.timings.length > 0, null, 600000);
-  const { ms, yielded } = await tab.eval(() => ({ ms: window.kolvaro.timings[0],
-                                                  yielded: window.kolvaro.yields[0] }));
-  return { variant, ms, yielded };
+  const { ms, yielded, module } = await tab.eval(() => ({
+    ms: window.kolvaro.timings[0],
+    yielded: window.kolvaro.yields[0],
+    module: performance.getEntriesByType('resource').map((e) => new URL(e.name).pathname)
+      .filter((p) => p.endsWith('.wasm')).map((p) => p.slice(p.lastIndexOf('/') + 1)).join('+'),
+  }));
+  return { variant, ms, yielded, module };
 }
 
 // The threads and the resident memory (MB, shared pages counted in each
@@ -214,21 +221,27 @@ console.log('| diagram (r 2.8-4, resolution 500) | engine | web, one thread | we
             'native, one core | native, all cores | web/native, one | web/native, all |');
 console.log('|---|---|---|---|---|---|---|---|');
 const sec = (ms) => `${(ms / 1000).toFixed(3)} s`;
+const kernel = (r) => (r.module.includes('-relaxed') ? 'fused' : 'plain');
 for (const c of cases) {
   const n = native.out[String(c.level)];
   for (const engine of engines) {
     const st = best[engine][`plain/${c.level}`], mt = best[engine][`isolated/${c.level}`];
     const workers = mt.variant === 'workers';
-    console.log(`| ${c.what} | ${engine} | ${sec(st.ms)} | ` +
-                `${workers ? sec(mt.ms) : `(one thread) ${sec(mt.ms)}`} | ${sec(n.one)} | ` +
+    console.log(`| ${c.what} | ${engine} | ${sec(st.ms)} ${kernel(st)} | ` +
+                `${workers ? sec(mt.ms) : `(one thread) ${sec(mt.ms)}`} ${kernel(mt)} | ${sec(n.one)} | ` +
                 `${sec(n.all)} | ${(st.ms / n.one).toFixed(1)}x | ` +
                 `${workers ? `${(mt.ms / n.all).toFixed(1)}x` : '-'} |`);
   }
 }
+console.log('\nThe module each engine ran (one thread; workers; static host):');
+for (const engine of engines) {
+  const ran = (key) => best[engine][key]?.module || '-';
+  console.log(`  ${engine}: ${ran('plain/4')}; ${ran('isolated/4')}; ${ran('static/4')}`);
+}
 console.log('\nAccuracy 4 from a static host (python3 -m http.server, no headers; the service worker\'s):');
 for (const engine of engines) {
   const r = best[engine]['static/4'];
-  if (r) console.log(`  ${engine}: ${sec(r.ms)} on ${r.variant}`);
+  if (r) console.log(`  ${engine}: ${sec(r.ms)} on ${r.variant}, ${r.module}`);
 }
 console.log('\nThe browser\'s turns during each computation (frames shown, events taken; Asyncify unwinds and rewinds):');
 for (const engine of engines) {

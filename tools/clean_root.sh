@@ -91,3 +91,50 @@ kd_start_xvfb() {
   echo "Xvfb did not start on :$n" >&2
   return 1
 }
+
+# Sets the variable named by $1 to a cached root of Debian release $2 named
+# $3, with the packages $4... (and what they depend on) installed by
+# debootstrap. It is made once, and made anew only when its release or
+# package list changes (the list is kept in the root's /.kd-packages). Such a
+# root is a toolchain used in place, not copied: a caller holds a shared lock
+# on $KD_ROOT_CACHE/$3.lock (kd_root_lock) while it runs in it, so the root
+# is never replaced under it.
+kd_package_root() {
+  local var=$1 suite=$2 name=$3
+  shift 3
+  local cache=${KD_ROOT_CACHE:-/var/cache/kolvaro-draw}
+  local root="$cache/$name-root" want="$suite $*" lock
+  mkdir -p "$cache" || return 1
+  exec {lock}>"$cache/$name.lock"
+  flock -x "$lock"
+  if [ "$(cat "$root/.kd-packages" 2>/dev/null)" != "$want" ]; then
+    echo "Making a $suite root with $* in $root (once; about a minute)"
+    local start=$SECONDS log="$cache/debootstrap-$name.log"
+    kd_root_remove "$root.tmp" || { exec {lock}>&-; return 1; }
+    # In a mount namespace of its own, so the /proc it mounts in the new
+    # root never shows in the machine's mount table.
+    if ! unshare -m --propagation private debootstrap --variant=minbase --include="$(IFS=,; echo "$*")" "$suite" "$root.tmp" \
+      http://deb.debian.org/debian >"$log" 2>&1; then
+      tail -n 20 "$log"
+      exec {lock}>&-
+      return 1
+    fi
+    # apt's downloaded packages are not needed once installed.
+    rm -f "$root.tmp"/var/cache/apt/archives/*.deb
+    echo "$want" >"$root.tmp/.kd-packages"
+    kd_root_remove "$root" || { exec {lock}>&-; return 1; }
+    mv "$root.tmp" "$root"
+    echo "The $suite root took $((SECONDS - start)) s, $(du -sm "$root" | cut -f1) MB"
+  fi
+  exec {lock}>&-
+  printf -v "$var" '%s' "$root"
+}
+
+# Runs COMMAND with a shared lock on the package root NAME: kd_package_root
+# waits for it before it replaces that root.
+#   kd_root_lock NAME COMMAND [ARG...]
+kd_root_lock() {
+  local cache=${KD_ROOT_CACHE:-/var/cache/kolvaro-draw} name=$1
+  shift
+  flock -s "$cache/$name.lock" "$@"
+}

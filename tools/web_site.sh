@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the web edition's site: every file of web/ (the page, its service
 # worker and manifest; serve.py, the local server, stays out), both builds
-# of the program (one thread; workers), and the app icons, as plain static
+# of the program (one thread; workers), each with the plain and the fused
+# kernel, and the app icons, as plain static
 # files in one folder, build-web/site unless named.
 #   tools/web_site.sh [SITE]
 # The icons are drawn as the desktop's are: kolvaro-replay computes the
@@ -13,7 +14,7 @@ cd "$(dirname "$0")/.."
 site=${1:-build-web/site}
 source tools/web_build.sh
 kd_web_env
-for variant in st mt; do kd_web_build "$variant" --target kolvaro-web; done
+for variant in st mt; do kd_web_build "$variant" --target kolvaro-web kolvaro-web-relaxed; done
 st=$(kd_web_dir st)/src mt=$(kd_web_dir mt)/src
 # The native tools: no window, no tests.
 kd_install_packages cmake ninja-build g++ pkg-config libpng-dev libfreetype-dev libhwy-dev
@@ -31,10 +32,14 @@ rm -rf "$site.new"
 mkdir -p "$site.new"
 find web -maxdepth 1 -type f ! -name serve.py -exec cp {} "$site.new/" \;
 python3 tools/web_help.py "$site.new/index.html" README.md docs/HELP.md
-cp "$st/kolvaro-web.js" "$st/kolvaro-web.wasm" "$site.new/"
+# Each build's two modules: the plain kernel and the fused one
+# (web/kernel_choice.js chooses).
+for module in "$st/kolvaro-web" "$st/kolvaro-web-relaxed"; do
+  cp "$module.js" "$module.wasm" "$site.new/"
+done
 # The workers build, with a workers' script of its own where the toolchain
 # makes one (Emscripten before 3.1.58); the page learns which.
-workers_build=(kolvaro-web-mt.js kolvaro-web-mt.wasm)
+workers_build=(kolvaro-web-mt.js kolvaro-web-mt.wasm kolvaro-web-mt-relaxed.js kolvaro-web-mt-relaxed.wasm)
 [ ! -f "$mt/kolvaro-web-mt.worker.js" ] || workers_build+=(kolvaro-web-mt.worker.js)
 for name in "${workers_build[@]}"; do cp "$mt/$name" "$site.new/"; done
 workers_line="  const kWorkersBuild = [$(printf "'%s', " "${workers_build[@]}" | sed 's/, $//')];"

@@ -73,9 +73,9 @@
 
   // Which build runs, and why, for the status line.
   function buildLine() {
-    return kolvaro.variant === 'workers'
-      ? `(Computing on ${navigator.hardwareConcurrency || 1} workers.)`
-      : `(Computing on one thread: ${kolvaro.why}.)`;
+    return (kolvaro.variant === 'workers'
+      ? `(Computing on ${navigator.hardwareConcurrency || 1} workers`
+      : `(Computing on one thread: ${kolvaro.why}`) + `; ${window.kolvaroKernel.line()}.)`;
   }
 
   function wake() {
@@ -518,7 +518,11 @@
   // The files the worker could not keep, as it names them (web/sw.js);
   // without the workers build's, only one thread can run.
   let siteLacks = [];
-  const workersLack = () => siteLacks.filter((f) => f.startsWith('kolvaro-web-mt.'));
+  // (Of the workers build's module the kernel takes: a module of the other
+  // kernel missing is no loss.)
+  const workersLack = () => siteLacks.filter((f) =>
+    f.startsWith(`${window.kolvaroKernel.module('kolvaro-web-mt')}.`) ||
+    f === 'kolvaro-web-mt.worker.js');
   async function serviceWorker() {
     if (!window.isSecureContext) return 'service workers need HTTPS or localhost';
     const noWorker = 'the browser runs no service worker here';
@@ -617,23 +621,25 @@
         // diagram, too late to choose the build: small files, looked for
         // first.
         let noWorkerScript = '';
-        for (const name of kWorkersBuild.filter((n) => !/^kolvaro-web-mt\.(js|wasm)$/.test(n))) {
+        const modules = /^kolvaro-web-mt(-relaxed)?\.(js|wasm)$/;
+        for (const name of kWorkersBuild.filter((n) => !modules.test(n))) {
           noWorkerScript = noWorkerScript || await unavailable(name);
         }
         try {
           if (noWorkerScript !== '') throw new Error(noWorkerScript);
-          await loadBuild('kolvaro-web-mt');
+          await loadBuild(window.kolvaroKernel.module('kolvaro-web-mt'));
           module = await window.createKolvaro(options());
         } catch (e) {
           // Never a dead page: the one-thread build runs anywhere. Its
           // module names a missing .wasm only as a failed fetch.
           kolvaro.variant = 'single-thread';
-          const noWasm = noWorkerScript === '' ? await unavailable('kolvaro-web-mt.wasm') : '';
+          const wasm = `${window.kolvaroKernel.module('kolvaro-web-mt')}.wasm`;
+          const noWasm = noWorkerScript === '' ? await unavailable(wasm) : '';
           kolvaro.why = `the workers build failed (${noWasm || e.message || e})`;
         }
       }
       if (!module) {
-        await loadBuild('kolvaro-web');
+        await loadBuild(window.kolvaroKernel.module('kolvaro-web'));
         module = await window.createKolvaro(options());
       }
       letNewVersionIn();

@@ -112,16 +112,20 @@ async function newVersion(engine) {
 }
 
 // A site without one of the workers build's files (its .wasm, or its
-// workers' script, which is needed only at the first diagram).
-async function missingFile(engine, missing) {
-  const label = `${engine} without ${missing}`;
+// workers' script, which is needed only at the first diagram). The .wasm
+// goes from both of the build's modules, the plain kernel's and the fused
+// one's, so whichever the engine chooses is the one missing.
+async function missingFile(engine, gone) {
+  const missing = gone[0];
+  const label = `${engine} without ${gone.join(' and ')}`;
   const folder = copySite('missing');
-  rmSync(path.join(folder, missing));
+  for (const name of gone) rmSync(path.join(folder, name));
   const browser = await launch(engine, { serviceWorkers: true });
   let server = null;
   const says = async (tab, what, reason) => {
     const got = await page(tab);
-    if (got.variant !== 'single-thread' || !got.why.includes(missing) || !reason.test(got.why) ||
+    if (got.variant !== 'single-thread' || !gone.some((name) => got.why.includes(name)) ||
+        !reason.test(got.why) ||
         !got.line.includes(got.why) || got.runs !== 1) {
       fail(`${label}, ${what}: the page runs ${got.variant}, run ${got.runs}, and says "${got.line}"`);
     }
@@ -135,10 +139,11 @@ async function missingFile(engine, missing) {
     await says(tab, 'the first visit', /HTTP 404/);
     // The worker kept the rest of the site.
     await tab.waitFor(() => !!navigator.serviceWorker.controller, null, 30000, 'the worker active');
-    const files = ['./', 'kolvaro.js', 'kolvaro-web.js', 'kolvaro-web.wasm', missing];
+    const files = ['./', 'kolvaro.js', 'kolvaro-web.js', 'kolvaro-web.wasm', ...gone];
     const kept = await tab.eval(async (names) => Promise.all(names.map(async (name) =>
       (await caches.match(new URL(name, location.href).href)) !== undefined)), files);
-    if (kept.join() !== 'true,true,true,true,false') fail(`${label}: the cache holds ${kept}`);
+    const want = ['true', 'true', 'true', 'true', ...gone.map(() => 'false')].join();
+    if (kept.join() !== want) fail(`${label}: the cache holds ${kept}`);
     const again = await newTab(tab);
     await again.page.goto(server.url);
     await again.running(`${label}, the next visit`);
@@ -167,9 +172,11 @@ try {
   for (const engine of engines) {
     await newVersion(engine);
     // (Emscripten from 3.1.58 makes no workers' script of its own.)
-    for (const file of ['kolvaro-web-mt.wasm', 'kolvaro-web-mt.worker.js']
-      .filter((name) => existsSync(path.join(siteArg, name)))) {
-      await missingFile(engine, file);
+    const cases = [['kolvaro-web-mt.wasm', 'kolvaro-web-mt-relaxed.wasm'],
+      ['kolvaro-web-mt.worker.js']];
+    for (const gone of cases.map((c) => c.filter((name) => existsSync(path.join(siteArg, name))))
+      .filter((c) => c.length > 0)) {
+      await missingFile(engine, gone);
     }
   }
 } catch (e) {

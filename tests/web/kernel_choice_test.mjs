@@ -1,0 +1,127 @@
+// Which module the page loads, in Chromium, Firefox ESR and WebKitGTK: the
+// fused kernel (kolvaro-web[-mt]-relaxed) where the engine takes relaxed
+// SIMD and fuses its multiply-add, else the plain one; the status line says
+// which, and why. With relaxed SIMD refused (as WebKit refuses it) and with
+// an unfused multiply-add (both forced by ?kernel-check=), every scripted
+// golden screen is drawn on the plain kernel pixel for pixel, on one thread
+// and on workers. KD_WEB_ENGINES=chromium,firefox picks engines.
+//   node kernel_choice_test.mjs SITE
+import { cpSync, existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync,
+         writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { serve } from './browser.mjs';
+import { kEngines, launch } from './engines.mjs';
+import { canvasIndexes, differing, fail, kDiagramMs } from './page_check.mjs';
+import { readPng } from './png.mjs';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const root = path.resolve(here, '..', '..');
+const [siteArg] = process.argv.slice(2);
+if (!siteArg) {
+  console.error('usage: node kernel_choice_test.mjs SITE');
+  process.exit(1);
+}
+const goldens = path.join(root, 'tests', 'golden');
+const goldenNames = readdirSync(goldens).sort()
+  .filter((name) => existsSync(path.join(goldens, name, 'input.script')));
+
+// What the page chose, what it says, and which modules it fetched.
+async function pageKernel(tab, label) {
+  try {
+    await tab.waitFor(() => window.kolvaro && window.kolvaro.state !== 'loading' &&
+                            window.kolvaroKernel, null, 60000, 'the page to start');
+  } catch (e) {
+    const line = await tab.eval(() => document.getElementById('status').textContent).catch(() => '');
+    fail(`${label}: ${e.message}; the page says "${line}"`);
+  }
+  return tab.eval(() => ({
+    fused: window.kolvaroKernel.fused,
+    why: window.kolvaroKernel.why,
+    variant: window.kolvaro.variant,
+    line: document.getElementById('status').textContent,
+    modules: performance.getEntriesByType('resource').map((e) => new URL(e.name).pathname)
+      .filter((p) => p.endsWith('.wasm')).map((p) => p.slice(p.lastIndexOf('/') + 1)),
+  }));
+}
+
+function expectKernel(k, fused, variant, label, { line = true } = {}) {
+  const module = `kolvaro-web${variant === 'workers' ? '-mt' : ''}${fused ? '-relaxed' : ''}.wasm`;
+  if (k.fused !== fused) fail(`${label}: fused is ${k.fused} (${k.why}), expected ${fused}`);
+  if (k.variant !== variant) fail(`${label}: the page runs ${k.variant}, expected ${variant}`);
+  if (k.modules.length !== 1 || k.modules[0] !== module) {
+    fail(`${label}: the page fetched ${k.modules.join(', ') || 'no module'}, expected ${module}`);
+  }
+  const says = fused ? 'the fused multiply-add kernel' : 'no fused multiply-add';
+  if (line && (!k.line.includes(says) || !k.line.includes(k.why))) {
+    fail(`${label}: the status line "${k.line}" does not say "${says}" and "${k.why}"`);
+  }
+}
+
+async function engineTests(engine, servers) {
+  const t0 = Date.now();
+  const browser = await launch(engine);
+  try {
+    const tab = await browser.tab({ width: 1300, height: 1010 });
+    // The engine's own choice: WebKitGTK refuses relaxed SIMD, the others
+    // take it and fuse on this machine's CPUs (x86-64 with FMA, ARM64).
+    for (const [server, isolated] of [[servers.plain, false], [servers.isolated, true]]) {
+      const label = `${engine} ${isolated ? 'isolated' : 'plain'}`;
+      await tab.goto(server.url);
+      const workers = isolated && engine !== 'webkit';
+      expectKernel(await pageKernel(tab, label), engine !== 'webkit',
+                   workers ? 'workers' : 'single-thread', label);
+    }
+    for (const check of ['refused', 'unfused']) {
+      for (const [server, isolated] of [[servers.plain, false], [servers.isolated, true]]) {
+        const workers = isolated && engine !== 'webkit';
+        if (isolated && !workers) continue;  // the same page as without isolation
+        const variant = workers ? 'workers' : 'single-thread';
+        const mode = `${engine} ${isolated ? 'isolated' : 'plain'} kernel-check=${check}`;
+        await tab.goto(`${server.url}?kernel-check=${check}`);
+        expectKernel(await pageKernel(tab, mode), false, variant, mode);
+        for (const name of goldenNames) {
+          const label = `${mode} ${name}`;
+          await tab.goto(`${server.url}?script=scripts/golden-${name}.script&kernel-check=${check}`);
+          // (A script's end takes the status line.)
+          expectKernel(await pageKernel(tab, label), false, variant, label, { line: false });
+          await tab.waitFor(() => window.kolvaro.state === 'ended', null, kDiagramMs,
+                            `${label}: the script to end`);
+          const n = differing(await canvasIndexes(tab),
+                              readPng(path.join(goldens, name, 'screen.png')).indexes);
+          if (n !== 0) fail(`${label}: the page differs from screen.png in ${n} pixels`);
+          if (tab.errors.length) fail(`${label}: console errors: ${tab.errors.join(' | ')}`);
+        }
+      }
+    }
+    await tab.close();
+  } finally {
+    await browser.close();
+  }
+  console.log(`kernel choice test ${engine}: its own choice, and ${goldenNames.length} golden ` +
+              `screens on the plain kernel with relaxed SIMD refused and unfused ` +
+              `(${((Date.now() - t0) / 1000).toFixed(1)} s)`);
+}
+
+const site = mkdtempSync(path.join(tmpdir(), 'kd-web-site-'));
+const servers = {};
+try {
+  cpSync(siteArg, site, { recursive: true });
+  mkdirSync(path.join(site, 'scripts'), { recursive: true });
+  for (const name of goldenNames) {
+    writeFileSync(path.join(site, 'scripts', `golden-${name}.script`),
+                  readFileSync(path.join(goldens, name, 'input.script')));
+  }
+  servers.plain = await serve(site, false);
+  servers.isolated = await serve(site, true);
+  const engines = (process.env.KD_WEB_ENGINES || kEngines.join(',')).split(',');
+  for (const engine of engines) await engineTests(engine, servers);
+} catch (e) {
+  console.error(`FAIL: ${e.message}`);
+  process.exitCode = 1;
+} finally {
+  for (const s of Object.values(servers)) s.stop();
+  rmSync(site, { recursive: true, force: true });
+  setTimeout(() => process.exit(), 5000).unref();
+}
