@@ -86,8 +86,9 @@ async function engineTests(engine, servers) {
           await tab.goto(`${server.url}?script=scripts/golden-${name}.script&kernel-check=${check}`);
           // (A script's end takes the status line.)
           expectKernel(await pageKernel(tab, label), false, variant, label, { line: false });
-          await tab.waitFor(() => window.kolvaro.state === 'ended', null, kDiagramMs,
-                            `${label}: the script to end`);
+          // Played: ended by the program, or handed over where it waits.
+          await tab.waitFor(() => ['ended', 'yours'].includes(window.kolvaro.state), null,
+                            kDiagramMs, `${label}: the script to play`);
           const n = differing(await canvasIndexes(tab),
                               readPng(path.join(goldens, name, 'screen.png')).indexes);
           if (n !== 0) fail(`${label}: the page differs from screen.png in ${n} pixels`);
