@@ -336,6 +336,31 @@ await withSite(siteArg, async (browser, url) => {
   if ((await lesson.evaluate(() => window.kolvaro.state)) !== 'yours') fail('the program ended after the hand-over');
   if (lessonErrors.length) fail(`after a recorded session: console errors: ${lessonErrors.join(' | ')}`);
   await lesson.close();
+
+  // A link that ends in the middle of a zoom's drag lets go of the button
+  // where its pointer is when it hands over: the person's click on
+  // "Berechnen:" is a click, not the end of the link's drag over the menu.
+  const dragged = `${values}click 567 357\nmove 230 350\npress left\nwait 4\nmove 290 390\nwait 4\n`;
+  const draggedPath = path.join(work, 'held.script');
+  writeFileSync(draggedPath, dragged);
+  const draggedLink = spawnSync(replay, ['--link', '--site', url, draggedPath], { encoding: 'utf8' });
+  const held = await browser.newPage({ viewport: { width: 1300, height: 1010 } });
+  await held.goto(draggedLink.stdout.trim());
+  await waitState(held, 'yours', kDiagramMs);
+  const hb = await held.locator('#screen').boundingBox();
+  await held.mouse.move(hb.x + 567.5 * hb.width / 640, hb.y + 357.5 * hb.height / 480, { steps: 4 });
+  await held.mouse.down();
+  await held.mouse.up();
+  const letGo = replayPng(replay, work, `${dragged}release left\nmove 567 357\npress left\nrelease left\n`,
+                          'held-let-go');
+  const draggedOn = replayPng(replay, work, `${dragged}move 567 357\npress left\nrelease left\n`,
+                              'held-dragged-on');
+  if (letGo.status !== 2 || draggedOn.status !== 2 ||
+      withoutSession(readFileSync(letGo.png)).equals(withoutSession(readFileSync(draggedOn.png)))) {
+    fail('letting go of the drag should change what the click does');
+  }
+  await sameAsReplay(playwrightView(held), letGo.png, 'a click after a link that held a button', work);
+  await held.close();
   console.log('web test session: the session replays, saves and links; --link links play in the page ' +
               'and hand over, before "Ende:" too');
 });
