@@ -39,10 +39,11 @@
   const kolvaro = {
     variant: noWorkers === '' ? 'workers' : 'single-thread',
     why: noWorkers,    // why the page runs on one thread, '' on workers
-    // loading, running, ended; yours once a script has played to its end
-    // and the program goes on with the page's keyboard and mouse
+    // loading, running, ended; yours once a script has played (to its end,
+    // or to just before the action that would end the program) and the
+    // program goes on with the page's keyboard and mouse
     state: 'loading',
-    status: null,      // 0 ended by the program, 2 a script ran out, 1 an error
+    status: null,      // 0 ended by the program, 2 a script handed over, 1 an error
     message: '',
     runs: 0,
     sessionFull: false,  // the run's session has stopped at its cap
@@ -208,8 +209,9 @@
       againButton.hidden = false;
       historyButtons.hidden = true;
     },
-    // The script has played to its end while the program waits for input:
-    // the program is the person's from the screen it reached.
+    // The script has played (run out while the program waits for input, or
+    // stopped before the action that would end the program): the program
+    // is the person's from the screen it reached.
     handedOver(message, last) {
       kolvaro.state = 'yours';
       kolvaro.status = 2;

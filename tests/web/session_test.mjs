@@ -126,8 +126,12 @@ await withSite(siteArg, async (browser, url) => {
   if (scriptOfLink(desktopLink, url) !== readFileSync(typical, 'utf8')) {
     fail('kolvaro-replay --link holds another script');
   }
-  const expected = replayPng(replay, work, readFileSync(typical, 'utf8'), 'typical-link');
-  await playsLink(browser, desktopLink, expected.png, 0, 'kolvaro-replay --link');
+  // It ends by "Ende:": the page hands over on the screen before that click.
+  const typicalText = readFileSync(typical, 'utf8');
+  if (!typicalText.endsWith('\nclick 567 407\n')) fail('typical_run.script no longer ends by "Ende:"');
+  const expected = replayPng(replay, work, typicalText.replace(/click 567 407\n$/, 'move 567 407\n'),
+                             'typical-link');
+  await playsLink(browser, desktopLink, expected.png, 2, 'kolvaro-replay --link');
   // A script is bytes, UTF-8 or not, to kolvaro-replay and to the page.
   const latin1 = Buffer.from('# Gr\xfc\xdfe aus Z\xfcrich\nkey Return\ntype 2.8\nkey Return\n', 'latin1');
   const latin1Path = path.join(work, 'latin1.script');
@@ -278,6 +282,7 @@ await withSite(siteArg, async (browser, url) => {
   // The run's session holds the script's input and the person's after it.
   const handedSession = await tapped.evaluate(() => window.kolvaroSessionScript());
   const replayed = replayPng(replay, work, handedSession, 'handed-session');
+  // (Each picture holds its own session: the screens are compared.)
   const samePicture = withoutSession(readFileSync(replayed.png))
     .equals(withoutSession(readFileSync(afterTap.png)));
   if (replayed.status !== 2 || !samePicture) {
@@ -291,9 +296,72 @@ await withSite(siteArg, async (browser, url) => {
   await page3.goto(url);
   await waitState(page3, 'running');
   await page3.evaluate((h) => { location.hash = h; }, new URL(desktopLink).hash);
-  await page3.waitForFunction(() => window.kolvaro.runs === 2 && window.kolvaro.state === 'ended',
+  await page3.waitForFunction(() => window.kolvaro.runs === 2 && window.kolvaro.state === 'yours',
                               null, { timeout: kDiagramMs });
-  if ((await page3.evaluate(() => window.kolvaro.status)) !== 0) fail('the new link did not play');
+  await sameAsReplay(playwrightView(page3), expected.png, 'a link opened in the same tab', work);
   await page3.close();
-  console.log('web test session: the session replays, saves and links; --link links play in the page');
+
+  // A recorded session that ends by "Ende:" (as --record and the page's
+  // "Save session" write it: the press on it ends the program, and the
+  // rest of the click comes no more) hands over before that press; the
+  // person's click on "Berechnen:" then draws the diagram.
+  const recorded = '# A session of kolvaro-draw; replay it with kolvaro-replay FILE.\n' +
+                   'move 630 470\nwait 3\n' + values + 'move 567 407\nwait 9\n';
+  const recordedEnd = 'press left\nwait 3\nrelease left\nwait 2\n';
+  const recordedPath = path.join(work, 'recorded-ende.script');
+  writeFileSync(recordedPath, recorded + recordedEnd);
+  if (spawnSync(replay, [recordedPath]).status !== 0) fail('the recorded session should end the program');
+  const recordedLink = spawnSync(replay, ['--link', '--site', url, recordedPath], { encoding: 'utf8' });
+  const lesson = await browser.newPage({ viewport: { width: 1300, height: 1010 } });
+  const lessonErrors = [];
+  watchConsole(lesson, lessonErrors);
+  await lesson.goto(recordedLink.stdout.trim());
+  await waitState(lesson, 'yours', kDiagramMs);
+  const stopLine = recorded.split('\n').length;  // the press's line
+  const stopped = await lesson.locator('#status').textContent();
+  if (!stopped.startsWith(`The script has played (stopped before line ${stopLine}, which would ` +
+                          'end the program, "press left"). The program is yours now') ||
+      await lesson.evaluate(() => document.getElementById('again').hidden)) {
+    fail(`a recorded session that ends by "Ende:" says "${stopped}"`);
+  }
+  const beforeEnde = replayPng(replay, work, recorded, 'recorded-before-ende');
+  await sameAsReplay(playwrightView(lesson), beforeEnde.png, 'a recorded session before "Ende:"', work);
+  const lb = await lesson.locator('#screen').boundingBox();
+  await lesson.mouse.move(lb.x + 567.5 * lb.width / 640, lb.y + 357.5 * lb.height / 480, { steps: 4 });
+  await lesson.mouse.down();
+  await lesson.mouse.up();
+  const computed = replayPng(replay, work, `${recorded}move 567 357\npress left\nrelease left\n`,
+                             'recorded-then-berechnen');
+  if (computed.status !== 2) fail(`the diagram after the hand-over should replay and wait: ${computed.stderr}`);
+  await sameAsReplay(playwrightView(lesson), computed.png, 'a click on "Berechnen:" after a recorded session', work);
+  if ((await lesson.evaluate(() => window.kolvaro.state)) !== 'yours') fail('the program ended after the hand-over');
+  if (lessonErrors.length) fail(`after a recorded session: console errors: ${lessonErrors.join(' | ')}`);
+  await lesson.close();
+
+  // A link that ends in the middle of a zoom's drag lets go of the button
+  // where its pointer is when it hands over: the person's click on
+  // "Berechnen:" is a click, not the end of the link's drag over the menu.
+  const dragged = `${values}click 567 357\nmove 230 350\npress left\nwait 4\nmove 290 390\nwait 4\n`;
+  const draggedPath = path.join(work, 'held.script');
+  writeFileSync(draggedPath, dragged);
+  const draggedLink = spawnSync(replay, ['--link', '--site', url, draggedPath], { encoding: 'utf8' });
+  const held = await browser.newPage({ viewport: { width: 1300, height: 1010 } });
+  await held.goto(draggedLink.stdout.trim());
+  await waitState(held, 'yours', kDiagramMs);
+  const hb = await held.locator('#screen').boundingBox();
+  await held.mouse.move(hb.x + 567.5 * hb.width / 640, hb.y + 357.5 * hb.height / 480, { steps: 4 });
+  await held.mouse.down();
+  await held.mouse.up();
+  const letGo = replayPng(replay, work, `${dragged}release left\nmove 567 357\npress left\nrelease left\n`,
+                          'held-let-go');
+  const draggedOn = replayPng(replay, work, `${dragged}move 567 357\npress left\nrelease left\n`,
+                              'held-dragged-on');
+  if (letGo.status !== 2 || draggedOn.status !== 2 ||
+      withoutSession(readFileSync(letGo.png)).equals(withoutSession(readFileSync(draggedOn.png)))) {
+    fail('letting go of the drag should change what the click does');
+  }
+  await sameAsReplay(playwrightView(held), letGo.png, 'a click after a link that held a button', work);
+  await held.close();
+  console.log('web test session: the session replays, saves and links; --link links play in the page ' +
+              'and hand over, before "Ende:" too');
 });

@@ -276,13 +276,19 @@ async function interactive(browser, url, isolated) {
 
 // The screen's size and scaling at each device pixel ratio: fit_test.mjs.
 
-async function replayInPage(tab, url, scriptName, scriptText, wantStatus, label) {
+// A script played in the page hands the program over before its end
+// (as kolvaro-draw --play does): where it runs out, or before the action
+// that would end the program. played: the script the page's screen is
+// kolvaro-replay's of; stop: the line it stops before, if any.
+async function replayInPage(tab, url, scriptName, played, stop, label) {
   await tab.goto(`${url}?script=scripts/${scriptName}`);
   await waitPlayed(tab);
   const k = await tab.eval(() => window.kolvaro);
-  if (k.status !== wantStatus) fail(`${label} ${scriptName}: status ${k.status} (${k.message})`);
-  const r = replayPng(scriptText, `page-${tab.engine}-${scriptName}`);
-  if (r.status !== wantStatus) fail(`${scriptName}: kolvaro-replay exit ${r.status}: ${r.stderr}`);
+  if (k.state !== 'yours' || k.status !== 2) {
+    fail(`${label} ${scriptName}: ${k.state}, status ${k.status} (${k.message})`);
+  }
+  const r = replayPng(played, `page-${tab.engine}-${scriptName}`);
+  if (r.status !== 2) fail(`${scriptName}: kolvaro-replay exit ${r.status}: ${r.stderr}`);
   const png = Buffer.from(await tab.eval(() => Array.from(window.kolvaroScreenPNG())));
   if (!withoutSession(png).equals(withoutSession(readFileSync(r.png)))) {
     fail(`${label} ${scriptName}: kolvaroScreenPNG() is not replay's PNG`);
@@ -291,14 +297,19 @@ async function replayInPage(tab, url, scriptName, scriptText, wantStatus, label)
   const n = differing(canvas, decodePng(png, 'kolvaroScreenPNG').indexes);
   if (n !== 0) fail(`${label} ${scriptName}: the canvas differs from the final screen in ${n} pixels`);
   noErrors(tab, `${label} ${scriptName}`);
-  return tab.eval(() => document.getElementById('status').textContent);
+  const line = await tab.eval(() => document.getElementById('status').textContent);
+  if (stop && !line.includes(`stopped before line ${stop.line}, which would end the program, ` +
+                             `"${stop.text}"). The program is yours now`)) {
+    fail(`${label} ${scriptName}: a script that would end the program says "${line}"`);
+  }
+  return line;
 }
 
 // The committed scripts, each played by ?script= in both header modes,
 // against kolvaro-replay.
 async function committedScripts(tab, url, label) {
-  for (const [name, text, status] of scripts) {
-    const line = await replayInPage(tab, url, name, text, status, label);
+  for (const [name, , played, stop] of scripts) {
+    const line = await replayInPage(tab, url, name, played, stop, label);
     if (name === 'ran_out.script') {
       const last = ranOut.trim().split('\n').pop().trim();
       if (!/has played/.test(line) || !/is yours/.test(line) || !line.includes(`"${last}"`)) {
@@ -371,6 +382,10 @@ async function scriptBytes(tab, url, label) {
                            !r.stderr.includes(k.message) || k.again)) {
       fail(`${label} ${name}: a script that ran out says "${k.line}" (kolvaro-replay ` +
            `"${r.stderr.trim()}"), "Start again" ${k.again ? 'hidden' : 'shown'}`);
+    }
+    // (Lines end at a lone CR too, as the script host reads them.)
+    if (name === 'cr-only' && !k.line.includes('line 3, "key Return")')) {
+      fail(`${label} ${name}: the status line shows the last line as "${k.line}"`);
     }
     if (name === 'long-last-line' && !k.line.includes(`"type \\x1b[31m${'9'.repeat(30)}...`)) {
       fail(`${label} ${name}: the status line shows the last line as "${k.line}"`);
@@ -453,14 +468,18 @@ async function stalledScripts(tab, label) {
   }
 }
 
-// Every scripted golden screen, drawn in the page.
+// Every scripted golden screen, drawn in the page; one whose script ends
+// by "Ende:" hands over on the screen before that click.
 async function goldenScreens(tab, url, label) {
   for (const name of goldenNames) {
     await tab.goto(`${url}?script=scripts/golden-${name}.script`);
     await waitPlayed(tab);
-    const n = differing(await canvasIndexes(tab),
-                        readPng(path.join(goldens, name, 'screen.png')).indexes);
-    if (n !== 0) fail(`${label} golden ${name}: the page differs from screen.png in ${n} pixels`);
+    const input = readFileSync(path.join(goldens, name, 'input.script'), 'utf8');
+    const lesson = beforeEnde(input);
+    const screen = lesson ? replayPng(lesson.played, `golden-${name}-before-ende`).png
+      : path.join(goldens, name, 'screen.png');
+    const n = differing(await canvasIndexes(tab), readPng(screen).indexes);
+    if (n !== 0) fail(`${label} golden ${name}: the page differs from ${screen} in ${n} pixels`);
     noErrors(tab, `${label} golden ${name}`);
   }
 }
@@ -489,12 +508,12 @@ async function staticHost(engine) {
     await tab.goto(server.url);
     await waitState(tab, 'running');
     await isolatedWorkers('first visit');
-    const script = scripts[0];
-    await replayInPage(tab, server.url, script[0], script[1], script[2], label);
+    const [name, , played, stop] = scripts[0];
+    await replayInPage(tab, server.url, name, played, stop, label);
     await isolatedWorkers('a script online');
 
     await server.stop();
-    await replayInPage(tab, server.url, script[0], script[1], script[2], `${label} offline`);
+    await replayInPage(tab, server.url, name, played, stop, `${label} offline`);
     await isolatedWorkers('offline');
 
     // The next version: other bytes, another hash.
@@ -589,15 +608,30 @@ async function engineTests(engine, isolated, plain) {
 }
 
 const ranOut = readFileSync(path.join(here, 'ran_out.script'), 'utf8');
+// A script whose last line clicks "Ende:": what the page plays of it (the
+// pointer goes there, the click does not come) and the line it stops before.
+function beforeEnde(text) {
+  const ende = 'click 567 407';
+  const lines = text.split('\n');
+  const last = lines.length - (lines[lines.length - 1] === '' ? 2 : 1);
+  if (lines[last] !== ende) return null;
+  lines[last] = 'move 567 407';
+  return { played: lines.join('\n'), stop: { line: last + 1, text: ende } };
+}
+function committed(name, text) {
+  const lesson = beforeEnde(text);
+  return [name, text, lesson ? lesson.played : text, lesson ? lesson.stop : null];
+}
 const goldens = path.join(root, 'tests', 'golden');
 const goldenNames = readdirSync(goldens).sort()
   .filter((name) => existsSync(path.join(goldens, name, 'input.script')));
-// name, text, the status kolvaro-replay ends with
+// name, text, what the page plays of it, the line it stops before
 const scripts = [
-  ['typical_run.script', readFileSync(path.join(root, 'examples', 'typical_run.script'), 'utf8'), 0],
-  ['first_steps.script', readFileSync(path.join(root, 'examples', 'first_steps.script'), 'utf8'), 0],
-  ['ran_out.script', ranOut, 2],
+  committed('typical_run.script', readFileSync(path.join(root, 'examples', 'typical_run.script'), 'utf8')),
+  committed('first_steps.script', readFileSync(path.join(root, 'examples', 'first_steps.script'), 'utf8')),
+  committed('ran_out.script', ranOut),
 ];
+if (!scripts[0][3] || !scripts[1][3]) fail('the example scripts no longer end by "Ende:"');
 const site = mkdtempSync(path.join(tmpdir(), 'kd-web-site-'));
 const servers = [];
 // (staticHost copies the site with its scripts.)

@@ -46,6 +46,12 @@ void WebEventQueue::clear() {
   queued_buttons_ = 0;
 }
 
+void WebEventQueue::let_go(std::uint16_t held) {
+  for (std::uint16_t bit : {std::uint16_t{1}, std::uint16_t{2}, std::uint16_t{4}}) {
+    if ((held & bit) != 0) queue(HostEvent{HostEvent::Kind::kRelease, KeyStroke{}, 0, 0, bit});
+  }
+}
+
 bool WebEventQueue::deliver_one(Machine& m, PumpReason reason) {
   if (events_.empty() || !deliverable(events_.front(), reason, m.mouse)) return false;
   deliver(m, events_.front());

@@ -18,6 +18,8 @@ class WebEventQueue {
   void pointer(int x, int y, std::uint16_t buttons);
   bool empty() const { return events_.empty(); }
   void clear();
+  // Releases the buttons of held (bits as the driver's), in turn.
+  void let_go(std::uint16_t held);
   // Delivers the next event if this pump may take it; true if it did.
   bool deliver_one(Machine& m, PumpReason reason);
 

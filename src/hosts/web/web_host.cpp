@@ -128,14 +128,8 @@ void WebHost::session_full(std::uint64_t cap) {
 }
 
 std::string WebHost::script_line(long number) const {
-  if (!script_text_ || number < 1) return {};
-  std::string_view rest = *script_text_;
-  for (long n = 1; n < number; ++n) {
-    const std::size_t end = rest.find('\n');
-    if (end == std::string_view::npos) return {};
-    rest.remove_prefix(end + 1);
-  }
-  std::string_view line = rest.substr(0, rest.find('\n'));
+  if (!script_text_ || !line_reader_) return {};
+  std::string_view line = line_reader_(*script_text_, number);
   const std::size_t first = line.find_first_not_of(" \t\r");
   if (first == std::string_view::npos) return {};
   line = line.substr(first, line.find_last_not_of(" \t\r") - first + 1);
@@ -187,6 +181,13 @@ void WebHost::maybe_yield() {
     busy_yielded_ms_ += last_yield_ms_ - now;
     ++busy_yields_;
   }
+}
+
+void WebHost::give_turn() {
+  if (restart_) throw ProgramExit("the page starts the program again");
+  if (emscripten_get_now() - last_yield_ms_ < kFrameMs) return;
+  kd_page_yield();
+  last_yield_ms_ = emscripten_get_now();
 }
 
 void WebHost::wait_for_page(double max_ms) {
@@ -286,7 +287,7 @@ void WebHost::pump(Machine& m, PumpReason reason) {
       maybe_yield();
       return;
     } catch (const ScriptExhausted& e) {
-      hand_over(e.what());
+      hand_over(m, e.what());
     }
   }
   // One event a pump, by the rule the other hosts follow.
@@ -312,7 +313,7 @@ void WebHost::wait(Machine& m) {
       maybe_yield();
       return;
     } catch (const ScriptExhausted& e) {
-      hand_over(e.what());
+      hand_over(m, e.what());
     }
   }
   sync_cursor(m);
@@ -326,14 +327,22 @@ void WebHost::wait(Machine& m) {
   sync_cursor(m);
 }
 
-void WebHost::hand_over(const std::string& why) {
-  // What the script left pressed stays as the driver has it: the person's
-  // first pointer event says what they hold.
+void WebHost::hand_over(Machine& m, const std::string& why) {
   script_ = nullptr;
   g_events.clear();
+  // What the script still holds is let go where its pointer is, as the
+  // window's lessons do: the person's first click is a click, not the end
+  // of the script's drag.
+  g_events.let_go(m.mouse.host_button_bits());
   show(true);
   cursor_shown_ = -1;
-  kd_page_handed_over(why.c_str(), last_line_of(why).c_str());
+  if (stop_line_ > 0) {
+    const std::string stopped =
+        "stopped before line " + std::to_string(stop_line_) + ", which would end the program";
+    kd_page_handed_over(stopped.c_str(), script_line(stop_line_).c_str());
+  } else {
+    kd_page_handed_over(why.c_str(), last_line_of(why).c_str());
+  }
 }
 
 std::string WebHost::last_line_of(const std::string& message) const {

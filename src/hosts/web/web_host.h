@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "hosts/web/web_frame.h"
@@ -31,6 +32,9 @@ class WebHost : public Host {
   using PngWriter = std::function<Screenshot(const Framebuffer&)>;
   // The run's session so far as a script; the host itself records nothing.
   using SessionReader = std::function<std::string()>;
+  // Line NUMBER (from 1) of a script as the script host counts lines (a
+  // line ends at LF, CR LF or a lone CR), without its line end.
+  using LineReader = std::function<std::string_view(std::string_view script, long number)>;
 
   WebHost();
   ~WebHost() override;
@@ -39,9 +43,20 @@ class WebHost : public Host {
 
   void on_png(PngWriter writer) { png_writer_ = std::move(writer); }
   void on_session(SessionReader reader) { session_reader_ = std::move(reader); }
+  void on_script_line(LineReader reader) { line_reader_ = std::move(reader); }
   // Where the next run's events come from: the page, or a script host
   // when the page plays a script (the page's own input is then ignored).
-  void play(Host* script) { script_ = script; }
+  // stop_line: the line the script stops before, the action that would end
+  // the program (0 when it is played whole).
+  void play(Host* script, long stop_line = 0) {
+    script_ = script;
+    stop_line_ = stop_line;
+  }
+  // Gives the browser its turn when a frame's time has passed, showing
+  // nothing (while a script is played headless before its run); throws
+  // ProgramExit once the page starts the program again.
+  void give_turn();
+  bool restarting() const { return restart_; }
 
   void start(Machine& m) override;
   void pump(Machine& m, PumpReason reason) override;
@@ -90,7 +105,7 @@ class WebHost : public Host {
 
  private:
   void maybe_yield();
-  void hand_over(const std::string& why);
+  void hand_over(Machine& m, const std::string& why);
   // The line a script host's message names, as script_line shows it.
   std::string last_line_of(const std::string& message) const;
   void wait_for_page(double max_ms);
@@ -105,9 +120,11 @@ class WebHost : public Host {
   ScreenReading reading_;
   bool diagram_done_ = false;
   Host* script_ = nullptr;
+  long stop_line_ = 0;
   std::optional<std::string> script_text_;
   PngWriter png_writer_;
   SessionReader session_reader_;
+  LineReader line_reader_;
   FrameDiff frame_;
   std::vector<std::uint8_t> rgba_;
   std::uint64_t shown_generation_ = ~std::uint64_t{0};
