@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <system_error>
@@ -43,6 +44,16 @@ void compute_in_order(const ColumnJob& job,
     for (std::size_t i = 0; i < job.seeds.items(); ++i) compute_item(job, job.r[c], i, set);
     done(c, std::move(set));
   }
+}
+
+// Workers whose thread has not returned yet. One let go (below) may still
+// be starting when the program ends; the end waits for it, since a
+// process that exits under a thread still starting is not sure to end
+// cleanly (Node's workers abort). Let go, it returns at once, seeing stop.
+std::atomic<unsigned> g_live_workers{0};
+
+void wait_for_workers_let_go() {
+  while (g_live_workers.load() != 0) std::this_thread::yield();
 }
 
 }  // namespace
@@ -119,6 +130,9 @@ void compute_columns(const ColumnJob& job, unsigned threads,
   const auto shared = std::make_shared<Shared>(columns, job.row_count, per_column, threads);
 
   auto work = [shared, &job, items, per_column](unsigned t) {
+    struct Leaving {
+      ~Leaving() { g_live_workers.fetch_sub(1); }
+    } leaving;
     // A worker that begins after the caller has gone on leaves job alone:
     // it may be gone (the caller's store to stop, then its look at
     // entered, against these two).
@@ -160,7 +174,17 @@ void compute_columns(const ColumnJob& job, unsigned threads,
     }
   } joiner{*shared, pool};
   try {
-    for (unsigned t = 0; t < threads; ++t) pool.emplace_back(work, t);
+    static const bool waits_at_exit = std::atexit(wait_for_workers_let_go) == 0;
+    (void)waits_at_exit;
+    for (unsigned t = 0; t < threads; ++t) {
+      g_live_workers.fetch_add(1);
+      try {
+        pool.emplace_back(work, t);
+      } catch (...) {
+        g_live_workers.fetch_sub(1);
+        throw;
+      }
+    }
   } catch (const std::system_error&) {
     // Fewer threads than asked for, or none (a page without workers).
   }
