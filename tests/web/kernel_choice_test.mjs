@@ -13,19 +13,33 @@ import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { serve } from './browser.mjs';
 import { kEngines, launch } from './engines.mjs';
-import { canvasIndexes, differing, fail, kDiagramMs } from './page_check.mjs';
+import { canvasIndexes, differing, fail, kDiagramMs, replayPng } from './page_check.mjs';
 import { readPng } from './png.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const root = path.resolve(here, '..', '..');
-const [siteArg] = process.argv.slice(2);
-if (!siteArg) {
-  console.error('usage: node kernel_choice_test.mjs SITE');
+const [siteArg, replay, workArg] = process.argv.slice(2);
+if (!siteArg || !replay) {
+  console.error('usage: node kernel_choice_test.mjs SITE KOLVARO_REPLAY [WORK]');
   process.exit(1);
 }
 const goldens = path.join(root, 'tests', 'golden');
 const goldenNames = readdirSync(goldens).sort()
   .filter((name) => existsSync(path.join(goldens, name, 'input.script')));
+// The screen each golden script leaves in the page: its own, or, for one
+// whose last line clicks "Ende:", the screen before that click, where the
+// page hands over (kolvaro-replay of the script without the click).
+const work = workArg || mkdtempSync(path.join(tmpdir(), 'kd-kernel-choice-'));
+mkdirSync(work, { recursive: true });
+const expected = new Map(goldenNames.map((name) => {
+  const lines = readFileSync(path.join(goldens, name, 'input.script'), 'utf8').split('\n');
+  const last = lines.length - (lines[lines.length - 1] === '' ? 2 : 1);
+  if (lines[last] !== 'click 567 407') return [name, path.join(goldens, name, 'screen.png')];
+  lines[last] = 'move 567 407';
+  const made = replayPng(replay, work, lines.join('\n'), `kernel-choice-${name}-before-ende`);
+  if (made.status !== 2) fail(`kolvaro-replay of ${name} before its Ende: ${made.stderr}`);
+  return [name, made.png];
+}));
 
 // What the page chose, what it says, and which modules it fetched.
 async function pageKernel(tab, label) {
@@ -89,9 +103,8 @@ async function engineTests(engine, servers) {
           // Played: ended by the program, or handed over where it waits.
           await tab.waitFor(() => ['ended', 'yours'].includes(window.kolvaro.state), null,
                             kDiagramMs, `${label}: the script to play`);
-          const n = differing(await canvasIndexes(tab),
-                              readPng(path.join(goldens, name, 'screen.png')).indexes);
-          if (n !== 0) fail(`${label}: the page differs from screen.png in ${n} pixels`);
+          const n = differing(await canvasIndexes(tab), readPng(expected.get(name)).indexes);
+          if (n !== 0) fail(`${label}: the page differs from ${expected.get(name)} in ${n} pixels`);
           if (tab.errors.length) fail(`${label}: console errors: ${tab.errors.join(' | ')}`);
         }
       }

@@ -35,4 +35,4 @@ node "$here/workers_test.mjs" build-web/site
 node "$here/history_page_test.mjs" build-web/site "$replay" "$work"
 node "$here/fit_test.mjs" build-web/site "$replay" "$work"
 node "$here/a11y_test.mjs" build-web/site "$replay" "$work"
-node "$here/kernel_choice_test.mjs" build-web/site
+node "$here/kernel_choice_test.mjs" build-web/site "$replay" "$work"
