@@ -2,12 +2,15 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 
 #include "app/observer.h"
 #include "app/program.h"
+#include "bin/history_run.h"
 #include "cheap_kernel.h"
+#include "hosts/script/history_host.h"
 #include "hosts/script/script_host.h"
 #include "record_checks.h"
 #include "script_from_bytes.h"
@@ -44,7 +47,10 @@ std::uint64_t run_checked(platform::ScriptHost& host) {
   set_menu_observer(check);
   Beschreibung b{};
   // A dialog still waiting when the input ran out is a normal end here.
-  const RunOutcome outcome = RunProgramOn(host, b);
+  // "back" and "forward" go to the checkpoints, as kolvaro-replay plays them.
+  platform::HistoryHost history(host);
+  std::unique_ptr<platform::Machine> machine;
+  const RunOutcome outcome = RunWithHistory(machine, history, b);
   set_menu_observer(nullptr);
   if (outcome.status != 0) {
     // Without its font the program ends at once: nothing would be tested.
