@@ -147,7 +147,12 @@ install_and_check() {
   w "$(windows_path "$programs/Uninstall.exe")" /S || problem "$mode: the uninstaller failed"
   settle
   local left
-  left=$(find "$prefix/drive_c" -iname '*kolvaro*'; grep -il 'kolvaro' "$prefix"/*.reg)
+  # The session the started program kept (%LOCALAPPDATA%\Kolvaro-Draw) is
+  # the user's, not the install's: an uninstaller leaves it, as it leaves
+  # the user's pictures.
+  left=$(find "$prefix/drive_c" -iname '*kolvaro*' -not -path '*/AppData/Local/Kolvaro-Draw' \
+    -not -path '*/AppData/Local/Kolvaro-Draw/*'
+    grep -il 'kolvaro' "$prefix"/*.reg)
   [ -z "$left" ] || problem "$mode: left after uninstalling: $left"
   [ $status = 0 ] && echo "$mode: installed into $(windows_path "$programs"), the program and its help" \
     "started from the Start menu, uninstalled leaving nothing"
