@@ -22,6 +22,7 @@
 
 #include "diagram/berechnung.h"
 #include "diagram/orbit.h"
+#include "diagram_record.h"
 #include "gfx/graphics.h"
 #include "input/mouse.h"
 #include "machine/machine.h"
@@ -35,17 +36,8 @@
 
 namespace {
 
-kd::Beschreibung record(float start, float end, int level) {
-  kd::Beschreibung b{};
-  b.ZStartwert = start;
-  b.ZEndwert = end;
-  b.ZAufloesung = 500;
-  b.ZGenauigkeit = static_cast<std::int16_t>(level);
-  b.gen = kd::seed_step(level);
-  b.Zyunten = 0.001f;
-  b.Zyoben = 1.0f;
-  return b;
-}
+using kd::bench::checksum;
+using kd::bench::record;
 
 // Columns and seeds exactly as the diagram has them.
 std::vector<double> column_rs(const kd::Beschreibung& b) {
@@ -67,12 +59,6 @@ std::vector<double> seeds(float gen) {
     s.push_back(xa);
   }
   return s;
-}
-
-std::uint64_t checksum(const kd::platform::Framebuffer& fb) {
-  std::uint64_t h = 1469598103934665603ull;
-  for (int i = 0; i < 640 * 480; ++i) h = (h ^ fb.data()[i]) * 1099511628211ull;
-  return h;
 }
 
 struct Run {

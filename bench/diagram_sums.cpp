@@ -14,6 +14,7 @@
 
 #include "diagram/berechnung.h"
 #include "diagram/orbit.h"
+#include "diagram_record.h"
 #include "gfx/graphics.h"
 #include "input/mouse.h"
 #include "machine/machine.h"
@@ -22,24 +23,8 @@
 
 namespace {
 
-// diagram_bench's record and checksum.
-kd::Beschreibung record(float start, float end, int level) {
-  kd::Beschreibung b{};
-  b.ZStartwert = start;
-  b.ZEndwert = end;
-  b.ZAufloesung = 500;
-  b.ZGenauigkeit = static_cast<std::int16_t>(level);
-  b.gen = kd::seed_step(level);
-  b.Zyunten = 0.001f;
-  b.Zyoben = 1.0f;
-  return b;
-}
-
-std::uint64_t checksum(const kd::platform::Framebuffer& fb) {
-  std::uint64_t h = 1469598103934665603ull;
-  for (int i = 0; i < 640 * 480; ++i) h = (h ^ fb.data()[i]) * 1099511628211ull;
-  return h;
-}
+using kd::bench::checksum;
+using kd::bench::record;
 
 void draw(float start, float end, int level, unsigned threads) {
   kd::platform::Machine m;
