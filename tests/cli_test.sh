@@ -68,6 +68,7 @@ while IFS='|' read -r program args status stream text; do
   [ -s "$work/$other" ] && problem="$problem; std$other not empty: $(head -c 200 "$work/$other")"
   if [ -n "$problem" ]; then
     echo "FAIL: $program $args: $problem"
+    echo "    its stderr: $(head -c 300 "$work/err")"
     failures=$((failures + 1))
   fi
 done <<<"$cases"

@@ -157,6 +157,9 @@ cp "$build"/tests/*.exe "$app/tests/"
 cp -r "$build/tests/fonts" "$app/tests/"
 
 export KD_EMULATOR=$wine_run
+# Many Wine starts side by side in one prefix: its server stays up through
+# them all (stop_wine ends it).
+export KD_WINE_SERVER_STAYS=1
 # The tests' own folders (recordings, screenshots, scripts) in it too.
 export TMPDIR=$out KD_E2E_KEEP=$logs/kept
 # The GoogleTest programs, each whole (a Wine start per test would cost

@@ -4,8 +4,11 @@
 # A Wine server keeps the X screen it met first, so with a DISPLAY set each
 # X server gets its own copy of PREFIX (made once, in under a second) in
 # KD_WINE_COPIES (default: beside PREFIX), keyed on the display and its
-# socket; without one PREFIX itself is used. For the tests that look for
-# what a program wrote:
+# socket; without one PREFIX itself is used. With KD_WINE_SERVER_STAYS set
+# the prefix's Wine server is started to stay until killed: a server that
+# ends as its last client leaves can meet a new client on its way out,
+# which then fails to start (the caller kills it: wineserver -k). For the
+# tests that look for what a program wrote:
 #   wine_run.sh --pictures       the user's Pictures folder in that prefix
 #   wine_run.sh --shown PATH     PATH as a Windows program names it
 set -u
@@ -45,4 +48,8 @@ case "${1:-}" in
   exit
   ;;
 esac
+if [ -n "${KD_WINE_SERVER_STAYS:-}" ]; then
+  # Fails, quietly, where one is already running: that one stays too.
+  WINEPREFIX="$prefix" wineserver -p 2>/dev/null || true
+fi
 exec env WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" wine "$@"
