@@ -73,7 +73,8 @@ stop_wine() {
   local p
   for p in "$KD_WINEPREFIX" "$KD_WINE_COPIES"/*; do
     # wineserver -k fails where the server has already gone: not a fault.
-    if [ -d "$p" ]; then WINEPREFIX="$p" wineserver -k 2>/dev/null || true; fi
+    # (Without TMPDIR, as tools/wine_run.sh runs it.)
+    if [ -d "$p" ]; then env -u TMPDIR WINEPREFIX="$p" wineserver -k 2>/dev/null || true; fi
   done
   return 0
 }

@@ -33,6 +33,11 @@ if [ -n "${DISPLAY:-}" ]; then
     done && mv -T "$temp" "$prefix" 2>/dev/null || rm -rf "$temp"
   fi
 fi
+# Wine keeps a prefix's server in a folder under TMPDIR, found by the
+# folder's name the prefix holds: a client with another TMPDIR (the tests
+# set it for files of their own) would start a second server on the same
+# prefix. So Wine runs without it, under /tmp, as everywhere else.
+unset TMPDIR
 # Wine reads Unix file names in the locale's character set.
 case "${LC_ALL:-${LC_CTYPE:-${LANG:-}}}" in
 *UTF-8* | *utf8*) ;;
