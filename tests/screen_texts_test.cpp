@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "machine/text_log.h"
@@ -43,20 +44,23 @@ TEST_F(ScreenTexts, TheProgramsTextsReachTheLog) {
   EXPECT_TRUE(has(drawn, dos("Auflösung x (100-500):").c_str()));
 }
 
-// Tab raises the next button: the log names its box, which holds its label.
+// The menu starts on its first button, and Tab raises the next: the log
+// names the box the highlight ends in, which holds its label.
 TEST_F(ScreenTexts, TheHighlightIsLoggedWhereItGoes) {
-  m().texts.keep(true);
-  EXPECT_EQ(run_program(test::start_up() + "key Tab\nkey Tab\n"), -1);
-  const ScreenText* last = nullptr;
-  for (std::uint64_t n = m().texts.first(); n < m().texts.end(); ++n) {
-    if (m().texts.at(n)->kind == ScreenText::Kind::kRaised) last = m().texts.at(n);
+  for (const auto& [keys, button] : {std::pair{"", 0}, {"key Tab\nkey Tab\n", 2}}) {
+    m().texts.keep(true);
+    EXPECT_EQ(run_program(test::start_up() + keys), -1);
+    const ScreenText* last = nullptr;
+    for (std::uint64_t n = m().texts.first(); n < m().texts.end(); ++n) {
+      if (m().texts.at(n)->kind == ScreenText::Kind::kRaised) last = m().texts.at(n);
+    }
+    ASSERT_NE(last, nullptr) << keys;
+    const Rect r = panel::button(button);
+    EXPECT_EQ(last->x1, r.x1) << keys;
+    EXPECT_EQ(last->y1, r.y1) << keys;
+    EXPECT_EQ(last->x2, r.x2) << keys;
+    EXPECT_EQ(last->y2, r.y2) << keys;
   }
-  ASSERT_NE(last, nullptr);
-  const Rect r = panel::button(2);
-  EXPECT_EQ(last->x1, r.x1);
-  EXPECT_EQ(last->y1, r.y1);
-  EXPECT_EQ(last->x2, r.x2);
-  EXPECT_EQ(last->y2, r.y2);
 }
 
 // Keeping the log changes no pixel: a whole run with it on draws its

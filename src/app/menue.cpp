@@ -10,6 +10,7 @@
 #include "gfx/graphics.h"
 #include "input/keyboard.h"
 #include "input/mouse.h"
+#include "machine/machine.h"
 #include "screen/draw.h"
 #include "screen/fenster.h"
 #include "screen/hilfe.h"
@@ -64,6 +65,8 @@ void draw_panel(Beschreibung& b) {
   draw::text_at(panel::kUpper.colour, panel::kUpper.field.x, panel::kUpper.field.y, b.yoben);
   const Rect first = panel::button(0);
   Fenster1(first.x1, first.y1, first.x2, first.y2);
+  // The menu starts on its first button: the page's live region names it.
+  platform::machine().texts.raised(first.x1, first.y1, first.x2, first.y2);
 }
 
 bool on_button(short k) {

@@ -84,6 +84,7 @@ async function engineTest(engine, url) {
     }
     await hear(tab, /^Genauigkeit: 2$/, 'the panel after the start-up query');
     await hear(tab, /^Endwert: 4$/, 'the panel after the start-up query');
+    await hear(tab, /^Highlighted: Start-Endwert:$/, 'the menu as it starts');
     await tab.press('Tab');
     await hear(tab, /^Highlighted: Auflösung:$/, 'Tab in the menu');
     await tab.press('Tab');
