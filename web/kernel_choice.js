@@ -10,6 +10,7 @@
 //   window.kolvaroKernel.why       why (for the status line)
 //   window.kolvaroKernel.module(NAME)  the module to load for build NAME
 //   window.kolvaroKernel.line()    the kernel, and why, for the status line
+//   window.kolvaroKernel.fallBack(WHY)  the plain kernel from now on
 // For tests, ?kernel-check=refused (as if relaxed SIMD were refused) or
 // =unfused (as if the product came out unfused) takes the plain kernel;
 // nothing makes the page take the fused one where it does not fuse.
@@ -51,10 +52,14 @@
     return { fused: true, why: 'relaxed SIMD, fused here' };
   }
 
-  const choice = choose();
+  let choice = choose();
   window.kolvaroKernel = {
-    fused: choice.fused,
-    why: choice.why,
+    get fused() { return choice.fused; },
+    get why() { return choice.why; },
+    // A fused module that passed the checks and still would not load
+    // (cut short, or an engine that validates more than the probe): the
+    // plain one runs instead, and the status line says why.
+    fallBack: (why) => { choice = { fused: false, why }; },
     module: (name) => (choice.fused ? `${name}-relaxed` : name),
     line: () => (choice.fused ? `the fused multiply-add kernel (${choice.why})`
                               : `the plain kernel, no fused multiply-add: ${choice.why}`),

@@ -618,6 +618,23 @@
         print: (text) => console.log(text),
         printErr: (text) => console.warn(text),
       });
+      // Build NAME with the chosen kernel, or the plain one where the
+      // fused module will not load.
+      const kernel = window.kolvaroKernel;
+      const create = async (name) => {
+        if (kernel.fused) {
+          try {
+            await loadBuild(kernel.module(name));
+            return await window.createKolvaro(options());
+          } catch (e) {
+            const wasm = `${kernel.module(name)}.wasm`;
+            const noWasm = await unavailable(wasm);
+            kernel.fallBack(`the fused kernel's ${wasm} did not load (${noWasm || e.message || e})`);
+          }
+        }
+        await loadBuild(name);
+        return window.createKolvaro(options());
+      };
       if (kolvaro.variant === 'workers') {
         // A workers' script of its own is needed only at the first
         // diagram, too late to choose the build: small files, looked for
@@ -629,20 +646,18 @@
         }
         try {
           if (noWorkerScript !== '') throw new Error(noWorkerScript);
-          await loadBuild(window.kolvaroKernel.module('kolvaro-web-mt'));
-          module = await window.createKolvaro(options());
+          module = await create('kolvaro-web-mt');
         } catch (e) {
           // Never a dead page: the one-thread build runs anywhere. Its
           // module names a missing .wasm only as a failed fetch.
           kolvaro.variant = 'single-thread';
-          const wasm = `${window.kolvaroKernel.module('kolvaro-web-mt')}.wasm`;
+          const wasm = `${kernel.module('kolvaro-web-mt')}.wasm`;
           const noWasm = noWorkerScript === '' ? await unavailable(wasm) : '';
           kolvaro.why = `the workers build failed (${noWasm || e.message || e})`;
         }
       }
       if (!module) {
-        await loadBuild(window.kolvaroKernel.module('kolvaro-web'));
-        module = await window.createKolvaro(options());
+        module = await create('kolvaro-web');
       }
       letNewVersionIn();
       canvas.focus();

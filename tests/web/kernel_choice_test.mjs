@@ -4,7 +4,8 @@
 // which, and why. With relaxed SIMD refused (as WebKit refuses it) and with
 // an unfused multiply-add (both forced by ?kernel-check=), every scripted
 // golden screen is drawn on the plain kernel pixel for pixel, on one thread
-// and on workers. KD_WEB_ENGINES=chromium,firefox picks engines.
+// and on workers; with the fused module cut short, the page runs the plain
+// one. KD_WEB_ENGINES=chromium,firefox picks engines.
 //   node kernel_choice_test.mjs SITE
 import { cpSync, existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync,
          writeFileSync } from 'node:fs';
@@ -109,6 +110,34 @@ async function engineTests(engine, servers) {
         }
       }
     }
+    // A fused module cut short in transit passes the checks and fails to
+    // compile: the page runs the plain module of the same build instead,
+    // says so, and draws the same screen.
+    if (engine !== 'webkit') {
+      for (const [server, variant] of [[servers.cut, 'single-thread'],
+                                        [servers.cutIsolated, 'workers']]) {
+        const name = goldenNames[0];
+        const label = `${engine} ${variant} with its fused module cut short, ${name}`;
+        await tab.goto(`${server.url}?script=scripts/golden-${name}.script`);
+        const k = await pageKernel(tab, label);
+        const build = `kolvaro-web${variant === 'workers' ? '-mt' : ''}`;
+        if (k.fused || !k.why.includes(`${build}-relaxed.wasm`)) {
+          fail(`${label}: fused ${k.fused}, why "${k.why}"`);
+        }
+        if (k.variant !== variant) fail(`${label}: the page runs ${k.variant}`);
+        if (!k.modules.includes(`${build}.wasm`)) fail(`${label}: fetched ${k.modules.join(', ')}`);
+        await tab.waitFor(() => ['ended', 'yours'].includes(window.kolvaro.state), null,
+                          kDiagramMs, `${label}: the script to play`);
+        const n = differing(await canvasIndexes(tab), readPng(expected.get(name)).indexes);
+        if (n !== 0) fail(`${label}: the page differs from ${expected.get(name)} in ${n} pixels`);
+        const line = await tab.eval(() => document.getElementById('status').textContent);
+        await tab.goto(server.url);
+        const fresh = await pageKernel(tab, label);
+        if (!fresh.line.includes('no fused multiply-add') || !fresh.line.includes(k.why)) {
+          fail(`${label}: the status line "${fresh.line}" (after the script: "${line}")`);
+        }
+      }
+    }
     await tab.close();
   } finally {
     await browser.close();
@@ -120,6 +149,7 @@ async function engineTests(engine, servers) {
 
 const site = mkdtempSync(path.join(tmpdir(), 'kd-web-site-'));
 const servers = {};
+const cleanUp = [site];
 try {
   cpSync(siteArg, site, { recursive: true });
   mkdirSync(path.join(site, 'scripts'), { recursive: true });
@@ -129,6 +159,17 @@ try {
   }
   servers.plain = await serve(site, false);
   servers.isolated = await serve(site, true);
+  // The same site with both fused modules cut to their first half.
+  const cut = mkdtempSync(path.join(tmpdir(), 'kd-web-site-cut-'));
+  cleanUp.push(cut);
+  cpSync(site, cut, { recursive: true });
+  for (const build of ['kolvaro-web', 'kolvaro-web-mt']) {
+    const wasm = path.join(cut, `${build}-relaxed.wasm`);
+    const bytes = readFileSync(wasm);
+    writeFileSync(wasm, bytes.subarray(0, bytes.length >> 1));
+  }
+  servers.cut = await serve(cut, false);
+  servers.cutIsolated = await serve(cut, true);
   const engines = (process.env.KD_WEB_ENGINES || kEngines.join(',')).split(',');
   for (const engine of engines) await engineTests(engine, servers);
 } catch (e) {
@@ -136,6 +177,6 @@ try {
   process.exitCode = 1;
 } finally {
   for (const s of Object.values(servers)) s.stop();
-  rmSync(site, { recursive: true, force: true });
+  for (const folder of cleanUp) rmSync(folder, { recursive: true, force: true });
   setTimeout(() => process.exit(), 5000).unref();
 }
