@@ -134,6 +134,28 @@ TEST(WebEventQueue, MovesNobodyReadAreMerged) {
   EXPECT_TRUE(q.empty());
 }
 
+// At a hand-over the script's held buttons are let go, one release each,
+// and the person's first press after it is a press of its own.
+TEST(WebEventQueue, WhatTheScriptHeldIsLetGoAndThePersonsClickIsAClick) {
+  Machine m;
+  WebEventQueue q;
+  q.pointer(5, 6, 5);  // the script holds the left and the middle button
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(q.deliver_one(m, PumpReason::kMouse));
+  ASSERT_EQ(m.mouse.host_button_bits(), 5);
+  q.clear();
+  q.let_go(m.mouse.host_button_bits());
+  for (std::uint16_t bits : {std::uint16_t{4}, std::uint16_t{0}}) {
+    ASSERT_TRUE(q.deliver_one(m, PumpReason::kMouse));
+    EXPECT_EQ(m.mouse.host_button_bits(), bits);
+  }
+  EXPECT_TRUE(q.empty());
+  q.pointer(5, 6, 1);
+  ASSERT_TRUE(q.deliver_one(m, PumpReason::kMouse));  // the move
+  ASSERT_TRUE(q.deliver_one(m, PumpReason::kMouse));
+  EXPECT_EQ(m.mouse.host_button_bits(), 1);
+  EXPECT_TRUE(q.empty());
+}
+
 TEST(WebEventQueue, AComputationTakesNothingAndWithoutADriverPointerEventsPassWithKeys) {
   Machine m;
   WebEventQueue q;
