@@ -23,7 +23,8 @@ step() { "$@"; sleep 0.05; }
 point() { step xdotool mousemove --window "$win" "$1" "$2"; }
 click() { point "$1" "$2"; step xdotool click 1; }
 same_as_recording() { window_shows "$recording" "$1"; }
-# Ends the program as a closed window does; the window must be gone.
+# Ends the program as a closed window does; the window must be gone. (Wine
+# ends a program at SIGTERM, status 143: there the window's key closes it.)
 close_window() {
   if [ -n "${KD_E2E_CLOSE_KEY:-}" ]; then
     xdotool key --window "$win" "$KD_E2E_CLOSE_KEY"
