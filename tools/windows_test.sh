@@ -224,6 +224,10 @@ for c in session killed closed; do
   launch "window_record_$c" env KD_E2E_CLOSE_KEY=alt+F4 tests/e2e/record_test.sh "$app/kolvaro-draw.exe" \
     "$app/kolvaro-replay.exe" "$compare" "$c"
 done
+for c in keys closed killed ende; do
+  launch "window_history_$c" env KD_E2E_CLOSE_KEY=alt+F4 tests/e2e/history_test.sh "$app/kolvaro-draw.exe" \
+    "$app/kolvaro-replay.exe" "$compare" "$c"
+done
 launch window_sizes tests/e2e/window_size_test.sh "$app/kolvaro-draw.exe"
 wait
 windows_tested=$(date +%s)
@@ -243,7 +247,8 @@ for suite in "${suites[@]}"; do
     sed "s/^/  skipped in $suite: /" || true
 done
 for t in cli replay_tool doc_example no_display names window_typical window_zoom window_fullscreen \
-  window_fullscreen_wm window_record_session window_record_killed window_record_closed window_sizes; do
+  window_fullscreen_wm window_record_session window_record_killed window_record_closed window_history_keys \
+  window_history_closed window_history_killed window_history_ende window_sizes; do
   if [ "$(cat "$logs/$t.status")" = 0 ]; then
     pass
     echo "$t under Wine: $(tail -n 1 "$logs/$t.log")"

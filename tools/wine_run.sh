@@ -10,6 +10,7 @@
 # which then fails to start (the caller kills it: wineserver -k). For the
 # tests that look for what a program wrote:
 #   wine_run.sh --pictures       the user's Pictures folder in that prefix
+#   wine_run.sh --local-app-data the user's %LOCALAPPDATA% in that prefix
 #   wine_run.sh --shown PATH     PATH as a Windows program names it
 set -u
 base=${KD_WINEPREFIX:?KD_WINEPREFIX names the Wine prefix to run in}
@@ -46,6 +47,10 @@ esac
 case "${1:-}" in
 --pictures)
   echo "$prefix/drive_c/users/$(id -un)/Pictures"
+  exit 0
+  ;;
+--local-app-data)
+  echo "$prefix/drive_c/users/$(id -un)/AppData/Local"
   exit 0
   ;;
 --shown)

@@ -8,12 +8,14 @@
 # replays to the window's screen at each step. CASE "closed", "killed",
 # "ende": the session ends so, and kolvaro-draw --continue shows what the
 # kept session replays to (after a kill, the last checkpoint's; after
-# "Ende:", the last diagram).
+# "Ende:", the last diagram). A window is closed by SIGTERM, or by the key
+# KD_E2E_CLOSE_KEY names where the system's close is a key of the window's
+# (Alt+F4 on Windows); files are given to the program by its own names.
 set -u
 draw=$1 replay=$2 compare=$3 case=$4
 source "$(dirname "$0")/window_common.sh"
 start_xvfb 1024x768
-kept="$HOME/.local/state/kolvaro-draw/session.script"
+kept=$(kept_session)
 
 recording="$work/session.script"
 start_draw --record "$recording"
@@ -21,6 +23,25 @@ step() { "$@"; sleep 0.05; }
 point() { step xdotool mousemove --window "$win" "$1" "$2"; }
 click() { point "$1" "$2"; step xdotool click 1; }
 same_as_recording() { window_shows "$recording" "$1"; }
+# Ends the program as a closed window does; the window must be gone. (Wine
+# ends a program at SIGTERM, status 143: there the window's key closes it.)
+close_window() {
+  if [ -n "${KD_E2E_CLOSE_KEY:-}" ]; then
+    xdotool key --window "$win" "$KD_E2E_CLOSE_KEY"
+  else
+    kill -TERM "$draw_pid"
+  fi
+  ends_with_0 "$1"
+  window_gone
+}
+# A --continue must not find the window of the program that ended.
+window_gone() {
+  for _ in $(seq 100); do
+    xdotool getwindowgeometry "$win" >/dev/null 2>&1 || return 0
+    sleep 0.1
+  done
+  fail "the ended program's window is still there"
+}
 title_says() {
   for _ in $(seq 100); do
     xdotool getwindowname "$win" 2>/dev/null | grep -q "$1" && return 0
@@ -75,11 +96,15 @@ case "$case" in
     window_shows "$work/first.script" "Back before the screenshot"
     step xdotool key F12
     for _ in $(seq 300); do grep -q "screenshot written" "$work/draw.log" && break; sleep 0.1; done
-    picture=$(sed -n 's/^kolvaro-draw: screenshot written to //p' "$work/draw.log" | tail -n 1)
-    [ -f "$picture" ] || fail "F12 wrote no screenshot: $(cat "$work/draw.log")"
-    kill -TERM "$draw_pid"
-    ends_with_0 "SIGTERM"
-    start_draw --continue "$picture"
+    # (A Windows program's lines end with CR LF.)
+    written=$(sed -n 's/^kolvaro-draw: screenshot written to //p' "$work/draw.log" | tr -d '\r' | tail -n 1)
+    picture=""
+    for f in "$(pictures_folder)"/Kolvaro-Draw/kolvaro-draw-*.png "$work"/kolvaro-draw-*.png; do
+      [ -f "$f" ] && [ "$(shown_name "$f")" = "$written" ] && picture=$f
+    done
+    [ -n "$picture" ] || fail "F12 wrote no screenshot: $(cat "$work/draw.log")"
+    close_window "closed"
+    start_draw --continue "$(shown_name "$picture")"
     for _ in $(seq 120); do
       import -window "$win" "$work/window.png" 2>/dev/null &&
         "$compare" "$picture" "$work/window.png" >"$work/compare.log" 2>&1 && break
@@ -90,15 +115,14 @@ case "$case" in
     # Ctrl+Z goes on from the picture's session: it held no diagram before.
     step xdotool key ctrl+z
     title_says "nothing to go back to"
-    kill -TERM "$draw_pid"
-    ends_with_0 "SIGTERM after --continue PICTURE.png"
+    close_window "closed after --continue PICTURE.png"
     # A picture without a session, a script with a bad line: named, status 1.
     convert -size 8x8 xc:white "$work/plain.png"
-    ${KD_EMULATOR:+"$KD_EMULATOR"} "$draw" --continue "$work/plain.png" 2>"$work/plain.log"
+    ${KD_EMULATOR:+"$KD_EMULATOR"} "$draw" --continue "$(shown_name "$work/plain.png")" 2>"$work/plain.log"
     [ $? -eq 1 ] && grep -q "holds no session" "$work/plain.log" ||
       fail "a picture without a session: $(cat "$work/plain.log")"
     printf 'key Return\nfly 3\n' >"$work/bad.script"
-    ${KD_EMULATOR:+"$KD_EMULATOR"} "$draw" --continue "$work/bad.script" 2>"$work/bad.log"
+    ${KD_EMULATOR:+"$KD_EMULATOR"} "$draw" --continue "$(shown_name "$work/bad.script")" 2>"$work/bad.log"
     [ $? -eq 1 ] && grep -q "script line 2" "$work/bad.log" ||
       fail "a malformed script: $(cat "$work/bad.log")"
     ;;
@@ -107,10 +131,14 @@ case "$case" in
     if [ "$case" = ende ]; then
       click 567 407
       ends_with_0 "Ende:"
+      window_gone
+    elif [ "$case" = closed ]; then
+      close_window "closed"
     else
-      kill "-$([ "$case" = killed ] && echo KILL || echo TERM)" "$draw_pid"
+      kill -KILL "$draw_pid"
       wait "$draw_pid" 2>/dev/null
       draw_pid=""
+      window_gone
     fi
     [ -f "$kept" ] || fail "no kept session in $kept"
     # A closed window is kept as it was; a killed program and "Ende:" leave
@@ -127,8 +155,7 @@ case "$case" in
     cp "$kept" "$work/expected.script"
     start_draw --continue
     window_shows "$work/expected.script" "continued after $case"
-    kill -TERM "$draw_pid"
-    ends_with_0 "SIGTERM after --continue"
+    close_window "closed after --continue"
     ;;
 esac
-exit 0
+echo "history test $case: passed"

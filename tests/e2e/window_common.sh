@@ -80,6 +80,16 @@ pictures_folder() {
 shown_name() {
   [ -n "${KD_EMULATOR:-}" ] && "$KD_EMULATOR" --shown "$1" 2>/dev/null || echo "$1"
 }
+# Where the program keeps its session: in %LOCALAPPDATA%\Kolvaro-Draw as an
+# emulator of Windows has it, else in the default state folder.
+kept_session() {
+  local appdata
+  if [ -n "${KD_EMULATOR:-}" ] && appdata=$("$KD_EMULATOR" --local-app-data 2>/dev/null); then
+    echo "$appdata/Kolvaro-Draw/session.script"
+  else
+    echo "$HOME/.local/state/kolvaro-draw/session.script"
+  fi
+}
 
 # window_shows SCRIPT WHAT [CROP]: waits until the window (or its part CROP,
 # WxH+X+Y) shows, pixel for pixel, what SCRIPT replays to; the window
