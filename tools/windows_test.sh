@@ -47,6 +47,21 @@ kd_install_packages cmake ninja-build pkg-config g++ dpkg-dev googletest libgtes
   python3 libfreetype-dev g++-mingw-w64-x86-64-posix mingw-w64-tools wine64 wine nsis xvfb xdotool imagemagick \
   evilwm x11-utils
 
+# Every Wine server of ours ends with the script, and one a killed run
+# left is ended first: a server finds its prefix by the folder's inode, so
+# a new copy on an old copy's inode would meet the old server (and its X
+# screen).
+stop_wine() {
+  local p
+  for p in "$KD_WINEPREFIX" "$KD_WINE_COPIES"/*; do
+    # wineserver -k fails where the server has already gone: not a fault.
+    # (Without TMPDIR, as tools/wine_run.sh runs it.)
+    if [ -d "$p" ]; then env -u TMPDIR WINEPREFIX="$p" wineserver -k 2>/dev/null || true; fi
+  done
+  return 0
+}
+stop_wine
+trap stop_wine EXIT
 # Our own prefix, made once (about 10 s) without the Mono and Gecko
 # installers, and with a home of its own, so that Wine links no folder of
 # this machine's user into it.
@@ -68,17 +83,6 @@ if [ "$(cat "$KD_WINEPREFIX/.kd-made" 2>/dev/null)" != "$wine_version" ]; then
   echo "$wine_version" >"$KD_WINEPREFIX/.kd-made"
 fi
 rm -rf "$KD_WINE_COPIES"
-# Every Wine server of ours ends with the script.
-stop_wine() {
-  local p
-  for p in "$KD_WINEPREFIX" "$KD_WINE_COPIES"/*; do
-    # wineserver -k fails where the server has already gone: not a fault.
-    # (Without TMPDIR, as tools/wine_run.sh runs it.)
-    if [ -d "$p" ]; then env -u TMPDIR WINEPREFIX="$p" wineserver -k 2>/dev/null || true; fi
-  done
-  return 0
-}
-trap stop_wine EXIT
 # The tools that stay on this machine: the window tests' comparison and
 # the native diagram benchmark.
 cmake -S . -B "$host" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKD_WINDOW=OFF -DKD_TESTS=ON >"$host.log" 2>&1 ||
