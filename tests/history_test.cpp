@@ -69,6 +69,33 @@ struct Case {
   bool moved = true;    // whether that is another screen than without the steps
 };
 
+// A window's session with history, recorded as --record writes it.
+struct Recorded {
+  RunOutcome outcome;
+  std::unique_ptr<platform::Machine> machine;
+  std::string written;  // the recording
+  bool closed = false;
+  std::string session;  // the history's own script of where it is
+};
+
+Recorded recorded(platform::Host& input) {
+  Recorded r;
+  platform::RecordingHost recorder(
+      input,
+      [&](std::string_view b) {
+        r.written.append(b);
+        return std::string();
+      },
+      "test");
+  platform::HistoryHost history(recorder);
+  Beschreibung b{};
+  r.outcome = RunWithHistory(r.machine, history, b);
+  recorder.finish();
+  r.closed = history.closed();
+  r.session = history.session();
+  return r;
+}
+
 TEST(History, BackAndForwardLandOnTheCheckpointsReplay) {
   const Case cases[] = {
       {"one diagram, back refused", kFirst + "back\n", kFirst, false},
@@ -113,19 +140,7 @@ TEST(History, BackAndForwardLandOnTheCheckpointsReplay) {
 TEST(History, AStepIsRecordedWhereItCame) {
   // A back with nowhere to go is written too: the replay refuses it alike.
   platform::ScriptHost source(kFirst + "back\n" + kAgain + kZoom + "back\n");
-  std::string written;
-  platform::RecordingHost recorder(
-      source,
-      [&](std::string_view b) {
-        written.append(b);
-        return std::string();
-      },
-      "test");
-  platform::HistoryHost history(recorder);
-  std::unique_ptr<platform::Machine> machine;
-  Beschreibung b{};
-  RunWithHistory(machine, history, b);
-  recorder.finish();
+  const std::string written = recorded(source).written;
   const Ended window = with_history(kFirst + "back\n" + kAgain + kZoom + "back\n");
   const Ended replayed = with_history(written);
   EXPECT_EQ(replayed.run.screen, window.run.screen);
@@ -164,21 +179,11 @@ TEST(History, BackDuringAComputationIsRecordedAndReplayed) {
   // The zoom's diagram is half drawn when the user goes back: to the diagram before it.
   platform::ScriptHost input(kFirst + kAgain + kZoom + kAfter);
   BackWhileComputing window(input, 3, 40);
-  std::string written;
-  platform::RecordingHost recorder(
-      window,
-      [&](std::string_view b) {
-        written.append(b);
-        return std::string();
-      },
-      "test");
-  platform::HistoryHost history(recorder);
-  std::unique_ptr<platform::Machine> machine;
-  Beschreibung b{};
-  RunWithHistory(machine, history, b);
-  recorder.finish();
+  const Recorded r = recorded(window);
+  const std::string& written = r.written;
   const std::vector<std::uint8_t> live(
-      machine->fb.data(), machine->fb.data() + platform::kScreenWidth * platform::kScreenHeight);
+      r.machine->fb.data(),
+      r.machine->fb.data() + platform::kScreenWidth * platform::kScreenHeight);
   ASSERT_NE(written.find("\nback\n"), std::string::npos) << written;
   EXPECT_EQ(with_history(written).run.screen, live);
   EXPECT_EQ(plainly(kFirst + kAgainPressed + "release left\n" + kAfter).run.screen, live);
@@ -194,27 +199,15 @@ class ClosedWhileReplaying : public platform::HostWrapper {
 TEST(History, AWindowClosedWhileAStepReplaysIsRecordedClosed) {
   platform::ScriptHost input(kFirst + kAgain + kZoom + "back\n" + kAfter);
   ClosedWhileReplaying window(input);
-  std::string written;
-  platform::RecordingHost recorder(
-      window,
-      [&](std::string_view b) {
-        written.append(b);
-        return std::string();
-      },
-      "test");
-  platform::HistoryHost history(recorder);
-  std::unique_ptr<platform::Machine> machine;
-  Beschreibung b{};
-  const RunOutcome outcome = RunWithHistory(machine, history, b);
-  recorder.finish();
-  EXPECT_FALSE(outcome.input_ran_out);
-  EXPECT_TRUE(history.closed());
-  EXPECT_TRUE(written.ends_with("back\nclose\n")) << written;
-  const Ended replayed = with_history(written);
+  const Recorded r = recorded(window);
+  EXPECT_FALSE(r.outcome.input_ran_out);
+  EXPECT_TRUE(r.closed);
+  EXPECT_TRUE(r.written.ends_with("back\nclose\n")) << r.written;
+  const Ended replayed = with_history(r.written);
   EXPECT_FALSE(replayed.run.outcome.input_ran_out);
   EXPECT_EQ(replayed.run.screen, plainly(kFirst + kAgainPressed).run.screen);
   // Kept, it goes on from that checkpoint.
-  EXPECT_EQ(plainly(history.session()).run.screen, replayed.run.screen);
+  EXPECT_EQ(plainly(r.session).run.screen, replayed.run.screen);
 }
 
 // The source's status line.
