@@ -19,9 +19,6 @@ kept=$(kept_session)
 
 recording="$work/session.script"
 start_draw --record "$recording"
-step() { "$@"; sleep 0.05; }
-point() { step xdotool mousemove --window "$win" "$1" "$2"; }
-click() { point "$1" "$2"; step xdotool click 1; }
 same_as_recording() { window_shows "$recording" "$1"; }
 # Ends the program as a closed window does; the window must be gone. (Wine
 # ends a program at SIGTERM, status 143: there the window's key closes it.)
@@ -50,17 +47,7 @@ title_says() {
   fail "the title never said '$1': $(xdotool getwindowname "$win")"
 }
 
-point 630 470
-step xdotool key Return
-step xdotool type --delay 20 2.8
-step xdotool key Return
-step xdotool type --delay 20 4
-step xdotool key Return
-step xdotool type --delay 20 500
-step xdotool key Return
-step xdotool type --delay 20 2
-step xdotool key Return
-step xdotool key Tab Tab Tab Return
+first_diagram_by_keys
 same_as_recording "the first diagram"
 cp "$recording" "$work/first.script"
 point 435 400

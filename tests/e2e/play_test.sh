@@ -68,13 +68,16 @@ lesson)
   window_shows recorded.script "the recording of the lesson and the click"
   grep -q "^key Return" recorded.script || fail "the played keys are not recorded"
   ;;
-ende)
-  start_draw --play "$example" --play-speed fast --record recorded.script
+ende | example)
+  # The recorded example, or the example lesson: played up to its Ende:,
+  # then the user's own Ende: ends the program.
+  if [ "$case" = ende ]; then played=$example speed=fast; else played=$lesson speed=4; fi
+  start_draw --play "$played" --play-speed "$speed" --record recorded.script
   handed_over
-  without_ende "$example" >expected.script
-  window_shows expected.script "the example up to its Ende:"
+  without_ende "$played" >expected.script
+  window_shows expected.script "$(basename "$played") up to its Ende:"
   xdotool mousemove --window "$win" 567 407 click 1
-  ends_with_0 "the user's Ende:"
+  ends_with_0 "the user's Ende: after $(basename "$played")"
   "$replay" recorded.script 2>replay.log || fail "the recording ends with status $?: $(cat replay.log)"
   ;;
 held)
@@ -87,15 +90,6 @@ held)
   window_shows expected.script "the lesson's drag let go, then the user's click on Berechnen:"
   window_shows recorded.script "the recording of the lesson, its release and the click"
   grep -q "^release left" recorded.script || fail "the release is not recorded"
-  ;;
-example)
-  start_draw --play "$lesson" --play-speed 4 --record recorded.script
-  handed_over
-  without_ende "$lesson" >expected.script
-  window_shows expected.script "the example lesson up to its Ende:"
-  xdotool mousemove --window "$win" 567 407 click 1
-  ends_with_0 "the user's Ende: after the lesson"
-  "$replay" recorded.script 2>replay.log || fail "the recording ends with status $?: $(cat replay.log)"
   ;;
 closed)
   start_draw --play "$example" --play-speed slow --record recorded.script

@@ -24,11 +24,8 @@ grep -q "kolvaro-draw: cannot write $work/no/such.script" "$work/draw.log" ||
 recording="$work/session.script"
 start_draw --record "$recording"
 
-# Quick steps, as a user's: the recording must hold whatever the timing.
-step() { "$@"; sleep 0.05; }
-point() { step xdotool mousemove --window "$win" "$1" "$2"; }
-click() { point "$1" "$2"; step xdotool click 1; }
-
+# Quick steps (window_common.sh's step), as a user's: the recording must
+# hold whatever the timing.
 # The window must show what the recording so far replays to.
 same_as_recording() { window_shows "$recording" "$1"; }
 
@@ -38,17 +35,7 @@ for _ in $(seq 300); do grep -q "screenshot written" "$work/draw.log" && break; 
 grep -q "screenshot written" "$work/draw.log" || fail "F12 wrote no screenshot"
 same_as_recording "the title page after F12"
 grep -q '^key' "$recording" && fail "F12 reached the program: $(cat "$recording")"
-point 630 470
-step xdotool key Return
-step xdotool type --delay 20 2.8
-step xdotool key Return
-step xdotool type --delay 20 4
-step xdotool key Return
-step xdotool type --delay 20 500
-step xdotool key Return
-step xdotool type --delay 20 2
-step xdotool key Return
-step xdotool key Tab Tab Tab Return
+first_diagram_by_keys
 same_as_recording "the first diagram"
 # A zoom drag over the period-3 window, then Berechnen: draws it.
 point 435 400

@@ -152,3 +152,24 @@ ends_with_0() {
   draw_pid=""
   [ $status -eq 0 ] || fail "exit status $status ($1): $(cat "$work/draw.log")"
 }
+
+# Real input to the window ($win), a moment apart, for the tests that
+# drive it by hand.
+step() { "$@"; sleep 0.05; }
+point() { step xdotool mousemove --window "$win" "$1" "$2"; }
+click() { point "$1" "$2"; step xdotool click 1; }
+# From the title page: the start-up query by the keys (2.8 to 4, 500
+# wide, accuracy 2), then "Berechnen:" by Tab and Return.
+first_diagram_by_keys() {
+  point 630 470
+  step xdotool key Return
+  step xdotool type --delay 20 2.8
+  step xdotool key Return
+  step xdotool type --delay 20 4
+  step xdotool key Return
+  step xdotool type --delay 20 500
+  step xdotool key Return
+  step xdotool type --delay 20 2
+  step xdotool key Return
+  step xdotool key Tab Tab Tab Return
+}
