@@ -6,13 +6,10 @@
 // the digits typed, "Falsche Eingabe", the panel's values, the highlighted
 // menu button, a diagram drawn, and the readout once the pointer rests.
 //   node a11y_test.mjs SITE KOLVARO_REPLAY WORK
-import { cpSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { readFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
-import { tmpdir } from 'node:os';
-import path from 'node:path';
-import { serve } from './browser.mjs';
 import { launch } from './engines.mjs';
-import { fail } from './page_check.mjs';
+import { fail, withServedSite } from './page_check.mjs';
 
 const [siteArg] = process.argv.slice(2);
 if (!siteArg) {
@@ -126,19 +123,9 @@ async function engineTest(engine, url) {
   }
 }
 
-const site = mkdtempSync(path.join(tmpdir(), 'kd-web-site-'));
-let server = null;
-try {
-  cpSync(siteArg, site, { recursive: true });
-  server = await serve(site, false);
+await withServedSite(siteArg, async (url) => {
   for (const engine of (process.env.KD_WEB_ENGINES || 'chromium,firefox').split(',')) {
-    if (engine !== 'webkit') await engineTest(engine, server.url);
+    if (engine !== 'webkit') await engineTest(engine, url);
   }
-} catch (e) {
-  console.error(`FAIL: ${e.message}`);
-  process.exitCode = 1;
-} finally {
-  if (server) server.stop();
-  rmSync(site, { recursive: true, force: true });
-  setTimeout(() => process.exit(), 5000).unref();
-}
+});
+setTimeout(() => process.exit(), 5000).unref();

@@ -5,12 +5,10 @@
 // before the first diagram says so. The session is kept in the browser's
 // storage, and the next visit's "Continue" goes on from it.
 //   node history_page_test.mjs SITE KOLVARO_REPLAY WORK
-import { cpSync, mkdirSync, mkdtempSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { mkdirSync } from 'node:fs';
 import path from 'node:path';
-import { serve } from './browser.mjs';
 import { launch } from './engines.mjs';
-import { fail, kDiagramMs, replayPng, sameAsReplay } from './page_check.mjs';
+import { fail, kDiagramMs, replayPng, sameAsReplay, withServedSite } from './page_check.mjs';
 
 const [siteArg, replay, workArg] = process.argv.slice(2);
 if (!siteArg || !replay || !workArg) {
@@ -155,19 +153,9 @@ async function refusedStorage(url) {
   console.log('history test chromium: refused storage said, the page runs on');
 }
 
-const site = mkdtempSync(path.join(tmpdir(), 'kd-web-site-'));
-let server = null;
-try {
-  cpSync(siteArg, site, { recursive: true });
-  server = await serve(site, false);
+await withServedSite(siteArg, async (url) => {
   const engines = (process.env.KD_WEB_ENGINES || 'chromium,firefox').split(',');
-  for (const engine of engines) await engineTest(engine, server.url);
-  if (engines.includes('chromium')) await refusedStorage(server.url);
-} catch (e) {
-  console.error(`FAIL: ${e.message}`);
-  process.exitCode = 1;
-} finally {
-  if (server) server.stop();
-  rmSync(site, { recursive: true, force: true });
-  setTimeout(() => process.exit(), 5000).unref();
-}
+  for (const engine of engines) await engineTest(engine, url);
+  if (engines.includes('chromium')) await refusedStorage(url);
+});
+setTimeout(() => process.exit(), 5000).unref();

@@ -79,27 +79,37 @@ export async function waitScriptPlayed(page, timeout = 60000) {
                              null, { timeout });
 }
 
-// Runs body(browser, site) with Chromium and the site served by
-// web/serve.py (without the isolation headers: the one-thread build, as
-// on a plain static host, unless isolated); reports a failure as FAIL and
-// exit status 1.
-export async function withSite(siteArg, body, { isolated = false } = {}) {
+// Runs body(url, site) with a copy of the site served by web/serve.py
+// (without the isolation headers: the one-thread build, as on a plain
+// static host, unless isolated); reports a failure as FAIL and exit
+// status 1.
+export async function withServedSite(siteArg, body, { isolated = false } = {}) {
   const site = mkdtempSync(path.join(tmpdir(), 'kd-web-site-'));
-  let browser = null;
   let server = null;
   try {
     cpSync(siteArg, site, { recursive: true });
-    browser = await launchChromium();
     server = await serve(site, isolated);
-    await body(browser, server.url, site);
+    await body(server.url, site);
   } catch (e) {
     console.error(`FAIL: ${e.message}`);
     process.exitCode = 1;
   } finally {
     if (server) server.stop();
     rmSync(site, { recursive: true, force: true });
-    if (browser) await browser.close().catch(() => {});
   }
+}
+
+// The same with Chromium: body(browser, url, site).
+export async function withSite(siteArg, body, options = {}) {
+  let browser = null;
+  await withServedSite(siteArg, async (url, site) => {
+    try {
+      browser = await launchChromium();
+      await body(browser, url, site);
+    } finally {
+      if (browser) await browser.close().catch(() => {});
+    }
+  }, options);
 }
 
 export function readText(file) {
