@@ -28,6 +28,7 @@ cd "$(dirname "$0")/.."
 source tools/packages.sh
 source tools/parallel_jobs.sh
 source tools/png_session.sh
+source tools/xvfb.sh
 
 arch=${1:-}
 # 64-bit Windows: MinGW-w64 and Wine, a script of its own.
@@ -154,23 +155,8 @@ window_test() {
     echo "$*"
     return 1
   }
-  # Servers starting at the same moment may race for a display, and the
-  # loser ends: then it starts again.
-  for _ in 1 2 3; do
-    rm -f "$dir/display"
-    Xvfb -displayfd 3 -noreset -screen 0 1024x768x24 -nolisten tcp 3>"$dir/display" >"$dir/xvfb.log" 2>&1 &
-    xvfb=$!
-    for _ in $(seq 200); do
-      [ -s "$dir/display" ] || ! kill -0 "$xvfb" 2>/dev/null && break
-      sleep 0.1
-    done
-    [ -s "$dir/display" ] && kill -0 "$xvfb" 2>/dev/null && break
-    kill "$xvfb" 2>/dev/null
-    wait "$xvfb" 2>/dev/null
-    xvfb=""
-  done
-  [ -n "$xvfb" ] || stop "Xvfb did not start: $(cat "$dir/xvfb.log")" || return
-  export DISPLAY=:$(head -n 1 "$dir/display") HOME=$dir/home QEMU_CPU=$pi_cpu
+  kd_xvfb "$dir" || stop "Xvfb did not start: $(cat "$dir/xvfb.log")" || return
+  export HOME=$dir/home QEMU_CPU=$pi_cpu
   : >"$dir/empty.script"
   status=0
   "$qemu" "$unpacked/usr/bin/kolvaro-replay" "$dir/empty.script" -o "$dir/title.png" 2>"$dir/replay.log" ||

@@ -17,6 +17,8 @@ setup=$1 nsi=$2 script=$3 golden=$4 work=$5
 wine_run=$(cd "$(dirname "$0")" && pwd)/wine_run.sh
 # shellcheck source=tools/png_session.sh
 source "$(dirname "$0")/png_session.sh"
+# shellcheck source=tools/xvfb.sh
+source "$(dirname "$0")/xvfb.sh"
 mkdir -p "$work"
 xvfb=""
 status=0
@@ -30,23 +32,8 @@ finish() {
 }
 trap finish EXIT
 
-# An X server of its own (servers starting at the same moment may race for
-# a display, and the loser ends: then it starts again).
-for _ in 1 2 3; do
-  rm -f "$work/display"
-  Xvfb -displayfd 3 -noreset -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-  xvfb=$!
-  for _ in $(seq 200); do
-    [ -s "$work/display" ] || ! kill -0 "$xvfb" 2>/dev/null && break
-    sleep 0.1
-  done
-  [ -s "$work/display" ] && kill -0 "$xvfb" 2>/dev/null && break
-  kill "$xvfb" 2>/dev/null
-  wait "$xvfb" 2>/dev/null
-  xvfb=""
-done
-[ -n "$xvfb" ] || { echo "Xvfb did not start"; exit 1; }
-export DISPLAY=:$(head -n 1 "$work/display")
+# An X server of its own.
+kd_xvfb "$work" || { echo "Xvfb did not start: $(cat "$work/xvfb.log")"; exit 1; }
 prefix=$("$wine_run" --pictures)
 prefix=${prefix%/drive_c/*}
 user=$(id -un)
